@@ -1,0 +1,232 @@
+// Simulated build of the driver library: a virtual PCI-RX74-30(A) with a 12-bit converter whose
+// analog side (input voltage, offset and gain trimmed by RP1..RP3, noise) comes from the bench
+// state file.
+#include "BenchState.h"
+#include "KORDRV.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A conversion takes this long; the end-of-conversion bit is clear until then.
+constexpr auto kConversionTime = std::chrono::microseconds(8);
+constexpr uint32_t kWindowSize = 16;
+constexpr uint32_t kSpeakerPort = 0x61;
+
+struct CardRegisters {
+    uint16_t control = 0;
+    uint16_t range = 0;
+    uint16_t result = 0;
+    bool started = false;
+    Clock::time_point startedAt{};
+};
+
+class Simulator {
+public:
+    std::mutex mutex;
+
+    void refresh() {
+        const std::string path = kordrv::benchPath();
+        struct stat st {};
+        FileStamp stamp;
+        if (::stat(path.c_str(), &st) == 0) {
+            stamp = {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+        }
+        if (loaded && stamp == stamp_ && path == path_)
+            return;
+        loaded = true;
+        stamp_ = stamp;
+        path_ = path;
+        kordrv::BenchState next;
+        if (stamp.exists) {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string error;
+            if (!kordrv::parseBench(text.str(), next, &error)) {
+                std::fprintf(stderr, "libKORDRV (simulated): %s: %s; using the default bench\n",
+                             path.c_str(), error.c_str());
+                next = kordrv::BenchState{};
+            }
+        }
+        bench = next;
+    }
+
+    const kordrv::BenchCard* cardAt(uint32_t port, uint32_t& offset) const {
+        for (const auto& c : bench.cards) {
+            if (port >= c.base && port < c.base + kWindowSize) {
+                offset = port - c.base;
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+
+    uint16_t read(uint32_t port, bool word) {
+        refresh();
+        if (bench.driverMissing)
+            return KORDRV_NO_DRIVER;
+        uint32_t offset = 0;
+        const kordrv::BenchCard* card = cardAt(port, offset);
+        if (!card) {
+            if (port == kSpeakerPort && !word)
+                return 0x20;
+            return word ? 0xFFFF : 0xFF;
+        }
+        CardRegisters& r = regs[card->base];
+        const uint16_t lo = registerByte(r, offset);
+        if (!word)
+            return lo;
+        return uint16_t(lo | (registerByte(r, offset + 1) << 8));
+    }
+
+    void write(uint32_t port, uint32_t value, bool word) {
+        refresh();
+        if (bench.driverMissing)
+            return;
+        uint32_t offset = 0;
+        const kordrv::BenchCard* card = cardAt(port, offset);
+        if (!card)
+            return;
+        CardRegisters& r = regs[card->base];
+        switch (offset) {
+        case 0:
+        case 1:
+            startConversion(r);
+            break;
+        case 2:
+            r.range = word ? uint16_t(value) : uint16_t((r.range & 0xFF00) | (value & 0xFF));
+            break;
+        case 3:
+            r.range = uint16_t((r.range & 0x00FF) | ((value & 0xFF) << 8));
+            break;
+        case 4:
+            r.control = uint16_t(value & 0xFF);
+            break;
+        default:
+            break;
+        }
+    }
+
+    kordrv::BenchState bench;
+
+private:
+    struct FileStamp {
+        bool exists = false;
+        ino_t ino = 0;
+        off_t size = 0;
+        time_t sec = 0;
+        long nsec = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    bool finished(const CardRegisters& r) const {
+        if (bench.converterStuck)
+            return false;
+        return !r.started || Clock::now() - r.startedAt >= kConversionTime;
+    }
+
+    uint16_t registerByte(const CardRegisters& r, uint32_t offset) const {
+        switch (offset) {
+        case 0:
+            return r.result & 0xFF;
+        case 1:
+            return r.result >> 8;
+        case 2:
+            return r.range & 0xFF;
+        case 3:
+            return r.range >> 8;
+        case 4:
+            return uint16_t((finished(r) ? 0x80 : 0x00) | (r.control & 0x7F));
+        default:
+            return 0;
+        }
+    }
+
+    void startConversion(CardRegisters& r) {
+        r.started = true;
+        r.startedAt = Clock::now();
+        const bool unipolar = (r.range & 0x4) != 0;
+        const double gain = 1.0 + bench.pots[int(kordrv::Pot::RP3)];
+        std::normal_distribution<double> noise(0.0, bench.noiseCounts);
+        const double jitter = bench.noiseCounts > 0 ? noise(rng) : 0.0;
+        if (unipolar) {
+            const double v = (bench.inputVolts + bench.pots[int(kordrv::Pot::RP2)]) * gain;
+            const long code = std::clamp(std::lround(v / (10.0 / 4096) + jitter), 0L, 4095L);
+            r.result = uint16_t(code);
+        } else {
+            const double v = (bench.inputVolts + bench.pots[int(kordrv::Pot::RP1)]) * gain;
+            const long code = std::clamp(std::lround(v / (20.0 / 4096) + jitter), -2048L, 2047L);
+            r.result = uint16_t(code) & 0x0FFF; // 12-bit two's complement, upper bits clear
+        }
+    }
+
+    bool loaded = false;
+    FileStamp stamp_;
+    std::string path_;
+    std::map<uint32_t, CardRegisters> regs;
+    std::mt19937 rng{12345};
+};
+
+Simulator& sim() {
+    static Simulator s;
+    return s;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t GetNumCards(void) {
+    std::lock_guard lock(sim().mutex);
+    sim().refresh();
+    return sim().bench.driverMissing ? 0 : int32_t(sim().bench.cards.size());
+}
+
+uint32_t QueryCardInfo(int32_t cardIndex, uint32_t* deviceId, uint32_t* base, uint32_t*, uint8_t*) {
+    std::lock_guard lock(sim().mutex);
+    sim().refresh();
+    const auto& b = sim().bench;
+    if (b.driverMissing || cardIndex < 0 || size_t(cardIndex) >= b.cards.size())
+        return 0;
+    if (deviceId)
+        *deviceId = b.cards[size_t(cardIndex)].deviceId;
+    if (base)
+        *base = b.cards[size_t(cardIndex)].base;
+    return 1;
+}
+
+uint16_t InPortB(uint32_t port) {
+    std::lock_guard lock(sim().mutex);
+    return sim().read(port, false);
+}
+
+uint16_t InPort(uint32_t port) {
+    std::lock_guard lock(sim().mutex);
+    return sim().read(port, true);
+}
+
+uint16_t OutPortB(uint32_t port, uint32_t value) {
+    std::lock_guard lock(sim().mutex);
+    sim().write(port, value & 0xFF, false);
+    return uint16_t(value & 0xFF);
+}
+
+uint16_t OutPort(uint32_t port, uint32_t value) {
+    std::lock_guard lock(sim().mutex);
+    sim().write(port, value & 0xFFFF, true);
+    return uint16_t(value & 0xFFFF);
+}
+}

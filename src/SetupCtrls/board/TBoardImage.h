@@ -1,0 +1,79 @@
+#pragma once
+// The panel that shows the card photograph, holds the highlight spots as children and keeps
+// itself centred in its window.
+
+#include "JumperGlyph.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class QMenuBar;
+class TBoardHighlight;
+
+class TBoardImage : public QWidget {
+    Q_OBJECT
+public:
+    // Sent by the help window's Start button: start the guided tour on First.
+    static constexpr QEvent::Type WM_STARTTOUR = QEvent::Type(1186);
+
+    explicit TBoardImage(QWidget* parent = nullptr);
+
+    const QImage& Picture() const { return picture_; }
+    void setPicture(const QImage& picture);
+    bool Stretch() const { return stretch_; }
+    void setStretch(bool value);
+    bool Center() const { return center_; }
+    void setCenter(bool value);
+    bool Transparent() const { return transparent_; }
+    void setTransparent(bool value);
+    bool Scale() const { return scale_; }
+    void setScale(bool value);
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool value);
+    double AspectRatio() const { return aspectRatio_; }
+
+    QPointer<QMenuBar> Menu;
+    QPointer<TBoardHighlight> First;
+    bool CenterOnForm = true;
+
+    int LayoutLeft() const { return layoutLeft_; }
+    int LayoutTop() const { return layoutTop_; }
+
+    core::Box PictureRect() const;
+    void ApplyPicture();
+    // Auto-size query: the picture's size for the proposed bounds.
+    bool CanAutoSize(int& newWidth, int& newHeight) const;
+    // No palettes on this window system: the query answers none.
+    quintptr GetPalette() const { return 0; }
+
+    // What the panel draws inside `area` (its own coordinates): the spots shade this.
+    QImage renderArea(const QRect& area) const;
+
+    bool isOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+    int repaintRequests() const { return repaintRequests_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool paletteCheck() const { return false; }
+    void drawPicture(QPainter& painter, const QPoint& offset) const;
+    QSize outerSizeOfParent() const;
+
+    QImage picture_;
+    bool stretch_ = false;
+    bool center_ = false;
+    bool transparent_ = false;
+    bool drawing_ = false;
+    double aspectRatio_ = 1.0;
+    bool scale_ = true;
+    bool autoSize_ = true;
+    bool layoutRecorded_ = false;
+    int layoutLeft_ = 0;
+    int layoutTop_ = 0;
+    int repaintRequests_ = 0;
+    mutable QImage scaled_; // the picture at the size it was last drawn
+};

@@ -1,0 +1,104 @@
+#include "TTwoJumper.h"
+
+#include "TRadioPanel.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+TTwoJumper::TTwoJumper(QWidget* parent) : QWidget(parent) {
+    resize(34, 18);
+    setAttribute(Qt::WA_OpaquePaintEvent); // the glyph covers every pixel
+}
+
+void TTwoJumper::setClosed(bool value) {
+    if (closed_ == value)
+        return;
+    closed_ = value;
+    update();
+}
+
+void TTwoJumper::setOrientation(core::TOrientationType value) {
+    if (orientation_ == value)
+        return;
+    if (core::sideways(orientation_) != core::sideways(value))
+        sizeSwapPending_ = true;
+    orientation_ = value;
+    update();
+}
+
+#define COMPARE_FIRST_SETTER(Name, field)                                                          \
+    void TTwoJumper::set##Name(const QColor& value) {                                              \
+        if (field == value)                                                                        \
+            return;                                                                                \
+        field = value;                                                                             \
+        update();                                                                                  \
+    }
+COMPARE_FIRST_SETTER(BaseColor, baseColor_)
+COMPARE_FIRST_SETTER(JumperColor, jumperColor_)
+COMPARE_FIRST_SETTER(PinColor, pinColor_)
+#undef COMPARE_FIRST_SETTER
+
+void TTwoJumper::setBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value)
+        return;
+    borderStyle_ = value;
+    update();
+}
+
+QColor TTwoJumper::backgroundColour() const {
+    if (isExactClass(parentWidget(), "TRadioPanel"))
+        return static_cast<const TRadioPanel*>(parentWidget())->Color();
+    return QApplication::palette().color(QPalette::Button);
+}
+
+void TTwoJumper::paintEvent(QPaintEvent*) {
+    ++paintCount_;
+    const bool side = core::sideways(orientation_);
+    const int w = side ? height() : width();
+    const int h = side ? width() : height();
+    core::JumperLook look;
+    look.closed = closed_;
+    look.baseColor = baseColor_;
+    look.jumperColor = jumperColor_;
+    look.pinColor = pinColor_;
+    look.singleBorder = borderStyle_ == bsSingle;
+    look.background = backgroundColour();
+    drawing_ = core::drawJumperUpright(w, h, look);
+    turned_ = core::turnJumper(drawing_, orientation_);
+    if (sizeSwapPending_) {
+        sizeSwapPending_ = false;
+        // A control read with its size and orientation together keeps its size at first paint.
+        if (paintedOnce_)
+            resize(height(), width()); // asks for another paint at the new size
+    }
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), turned_, QRect(0, 0, width(), height()));
+    paintedOnce_ = true;
+}
+
+void TTwoJumper::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void TTwoJumper::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click)
+        Click();
+}
+
+void TTwoJumper::Click() {
+    closed_ = !closed_;
+    update();
+    if (isExactClass(parentWidget(), "TRadioPanel")) {
+        auto* panel = static_cast<TRadioPanel*>(parentWidget());
+        if (panel->RadioEnabled)
+            panel->SelectJumper(this);
+    }
+    if (OnClick)
+        OnClick(this);
+}

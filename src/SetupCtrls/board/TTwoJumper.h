@@ -1,0 +1,62 @@
+#pragma once
+// A two-pin jumper of the card as seen from above; clicking it fits or removes the shunt cap.
+
+#include "JumperGlyph.h"
+#include "SetupEvents.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+class TTwoJumper : public QWidget {
+    Q_OBJECT
+public:
+    enum TBorderStyle { bsNone, bsSingle };
+    Q_ENUM(TBorderStyle)
+
+    explicit TTwoJumper(QWidget* parent = nullptr);
+
+    bool Closed() const { return closed_; }
+    void setClosed(bool value);
+    core::TOrientationType Orientation() const { return orientation_; }
+    void setOrientation(core::TOrientationType value);
+    QColor BaseColor() const { return baseColor_; }
+    void setBaseColor(const QColor& value);
+    QColor JumperColor() const { return jumperColor_; }
+    void setJumperColor(const QColor& value);
+    QColor PinColor() const { return pinColor_; }
+    void setPinColor(const QColor& value);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(TBorderStyle value);
+
+    int Tag = 0;
+    TNotifyEvent OnClick;
+
+    // The click: toggle, radio rule of a TRadioPanel parent, then OnClick.
+    void Click();
+
+    // The glyph exactly as the last paint put it on screen.
+    const QImage& turnedSurface() const { return turned_; }
+    int paintCount() const { return paintCount_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor backgroundColour() const;
+
+    core::TOrientationType orientation_ = core::otUp;
+    bool closed_ = false;
+    QImage turned_;
+    QImage drawing_;
+    bool sizeSwapPending_ = false;
+    bool paintedOnce_ = false;
+    QColor baseColor_{128, 128, 128};
+    QColor jumperColor_{128, 0, 0};
+    QColor pinColor_{255, 255, 0};
+    TBorderStyle borderStyle_ = bsSingle;
+    bool pressed_ = false;
+    int paintCount_ = 0;
+};

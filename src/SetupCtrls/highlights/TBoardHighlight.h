@@ -1,0 +1,97 @@
+#pragma once
+// A glowing ring over one option area of the card photograph. Pointing at it opens its popup,
+// clicking pins the popup, and its first paint adds its entry to the main menu.
+
+#include <QImage>
+#include <QPointer>
+#include <QRgb>
+#include <QWidget>
+
+class QAction;
+class QMenuBar;
+class TPopupForm;
+#include "TRadioPanel.h"
+
+enum THighlightType : unsigned char { htOptions = 0, htSettings = 1, htCalibration = 2 };
+
+class TBoardHighlight : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBoardHighlight(QWidget* parent = nullptr);
+    ~TBoardHighlight() override;
+
+    bool CreatePopup = true;
+    THighlightType HighlightType() const { return type_; }
+    void setHighlightType(THighlightType value);
+    TRadioPanel* RadioPanel() const { return radioPanel_; }
+    void setRadioPanel(TRadioPanel* value);
+    QString Title() const { return title_; }
+    void setTitle(const QString& value);
+
+    void PointerEnter(bool linked);
+    void PointerLeave(bool linked);
+    void Click();
+    void SetPopupActive(bool value, bool propagate);
+    void PinPopup();
+    void PinAndFocusPopup();
+    void BuildLooks();
+
+    // Popup window
+    void ShowPopup();
+    void PopupClosed();
+    void DoneClick();
+
+    // Menus and navigation
+    void BuildMenus();
+    void SetMenuChecked(bool value);
+    void MenuItemClick(QObject* sender);
+    void PreviousButtonClick();
+    void NextButtonClick();
+
+    // State, read by the popup and by tests.
+    bool isLit() const { return lit_; }
+    bool isActive() const { return active_; }
+    bool isPinned() const { return pinned_; }
+    TPopupForm* popupForm() const { return popup_; }
+    QString plainTitle() const { return plainTitle_; }
+    QString identTitle() const { return identTitle_; }
+    const QImage& idleLook() const { return idleLook_; }
+    const QImage& hotLook() const { return hotLook_; }
+    const QImage& brightLook() const { return brightLook_; }
+    const QImage& currentLook() const;
+
+    static QString identifierOf(const QString& title);
+    static QString kindMenuCaption(THighlightType type);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool isLinkedTo(const TBoardHighlight* other) const;
+    // Linked highlights among the board image's children, in child order (this one included).
+    QList<TBoardHighlight*> linkedGroup() const;
+    bool parentIsBoardImage() const;
+    QAction* findEntry() const;
+    QAction* createEntry(QWidget* owner);
+    void navigate(int step);
+
+    THighlightType type_ = htOptions;
+    QString title_;
+    QPointer<TRadioPanel> radioPanel_;
+    QRgb ringColor_ = 0;
+    float idleOpacity_ = 0, hotOpacity_ = 0, brightOpacity_ = 0;
+    QImage idleLook_, hotLook_, brightLook_;
+    QString plainTitle_;
+    QString identTitle_;
+    bool lit_ = false;
+    bool active_ = false;
+    bool pinned_ = false;
+    TPopupForm* popup_ = nullptr;
+    QPointer<QMenuBar> menu_;
+    bool initialized_ = false;
+    bool pressed_ = false;
+};

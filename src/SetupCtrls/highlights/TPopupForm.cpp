@@ -1,0 +1,56 @@
+#include "TPopupForm.h"
+
+#include "TBoardHighlight.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEvent>
+
+TPopupForm::TPopupForm(TBoardHighlight* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), FHighlight(owner) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    watchPointer(this);
+}
+
+void TPopupForm::watchPointer(QWidget* w) {
+    w->installEventFilter(this);
+    for (QWidget* child : w->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool TPopupForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        PointerLeft();
+    else if (event->type() == QEvent::ChildAdded && watched->isWidgetType())
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            w->installEventFilter(this);
+    return false;
+}
+
+void TPopupForm::PointerLeft() {
+    if (!isVisible())
+        return;
+    // Moves between the popup's own controls leave one control but stay inside the frame.
+    const QRect outer = frameGeometry();
+    if (outer.contains(QCursor::pos()) || !FAutoClose)
+        return;
+    close();
+}
+
+void TPopupForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        const bool active = isActiveWindow();
+        if (FHighlight)
+            FHighlight->SetPopupActive(active, true);
+        const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
+        if (handler)
+            handler(this);
+    }
+    QWidget::changeEvent(event);
+}
+
+void TPopupForm::closeEvent(QCloseEvent* event) {
+    if (OnClose)
+        OnClose(this);
+    event->accept(); // hides; the popup is kept for the next show
+}

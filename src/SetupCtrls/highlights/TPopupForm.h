@@ -1,0 +1,33 @@
+#pragma once
+// The floating window of a highlight: its option panel, the panel's text, Previous/Next/Done and
+// a status strip. Built once, then only hidden and shown.
+
+#include "SetupEvents.h"
+
+#include <QWidget>
+
+class QStatusBar;
+class TBoardHighlight;
+
+class TPopupForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPopupForm(TBoardHighlight* owner);
+
+    QStatusBar* PopupStatus = nullptr;
+    TBoardHighlight* FHighlight = nullptr;
+    bool FAutoClose = false;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnClose;
+
+    // Watches `w` and its children for the pointer leaving.
+    void watchPointer(QWidget* w);
+    // The pointer-leave handler: close an auto-close popup once the pointer is outside.
+    void PointerLeft();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

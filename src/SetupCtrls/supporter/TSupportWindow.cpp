@@ -1,0 +1,39 @@
+#include "TSupportWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+TSupportWindow::TSupportWindow(QWidget* owner)
+    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowStaysOnTopHint) {
+    setSizeGripEnabled(false);
+}
+
+void TSupportWindow::reject() {
+    // Escape acts as the cancel button, whatever that button does.
+    if (CancelButton)
+        CancelButton->click();
+}
+
+void TSupportWindow::closeEvent(QCloseEvent* event) {
+    event->accept(); // the title bar's close only hides; the window is built once
+}
+
+void TSupportWindow::keyPressEvent(QKeyEvent* event) {
+    if (KeepsKeys && KeepsKeys->hasFocus()) {
+        event->ignore();
+        return;
+    }
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && DefaultButton) {
+        DefaultButton->click();
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The two-pin jumper glyph: geometry and the upright drawing, then a turn to its orientation.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+namespace core {
+
+enum TOrientationType : unsigned char { otUp = 0, otDown = 1, otLeft = 2, otRight = 3 };
+
+inline bool sideways(TOrientationType o) {
+    return o == otLeft || o == otRight;
+}
+
+struct Box { // left, top, right, bottom; right and bottom excluded
+    int l = 0, t = 0, r = 0, b = 0;
+    bool operator==(const Box&) const = default;
+};
+
+struct JumperGeometry {
+    int d = 0, r = 0, x1 = 0, x2 = 0, y = 0;
+    Box base, pin1, pin2;
+};
+
+// w runs along the line through the pins, h across it.
+JumperGeometry jumperGeometry(int w, int h);
+
+struct JumperLook {
+    bool closed = false;
+    QColor baseColor{128, 128, 128};
+    QColor jumperColor{128, 0, 0};
+    QColor pinColor{255, 255, 0};
+    bool singleBorder = true;
+    QColor background;
+};
+
+QImage drawJumperUpright(int w, int h, const JumperLook& look);
+QImage turnJumper(const QImage& upright, TOrientationType orientation);
+
+} // namespace core

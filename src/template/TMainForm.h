@@ -1,0 +1,120 @@
+#pragma once
+// The card page: the photograph with its spots, the option panels their popups show, the
+// calibration wizard, the main menu and the setup supporter.
+
+#include "DriverPorts.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TBoardHighlight;
+class TBoardImage;
+class TRadioPanel;
+class TSetupSupporter;
+class TTwoJumper;
+namespace toolkit {
+class EllipseShape;
+}
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(DriverPorts driver = linkedDriver(), QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Components, named as their object names.
+    TBoardImage* BoardImage1 = nullptr;
+    TBoardHighlight* ChannelHighlight = nullptr;
+    TBoardHighlight* ClampHighlight = nullptr;
+    TBoardHighlight* CalibrationHighlight = nullptr;
+    TRadioPanel* ChannelPanel = nullptr;
+    TTwoJumper* CH[8] = {};
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* ChannelBox = nullptr;
+    TRadioPanel* ClampPanel = nullptr;
+    TTwoJumper* ClampJumper = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* ClampBox = nullptr;
+    TRadioPanel* CalibPanel = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* CalibButton = nullptr;
+    QFrame* OutputPanel = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* ReadCount = nullptr;
+    QLabel* ReadVolt = nullptr;
+    QFrame* InstPanel = nullptr;
+    QLabel* CTitle = nullptr;
+    QLabel* CBody = nullptr;
+    QLabel* CBody2 = nullptr;
+    QLabel* Image1 = nullptr;
+    toolkit::EllipseShape* PotMark = nullptr;
+    QPushButton* Next = nullptr;
+    QPushButton* Prev = nullptr;
+    QPushButton* Quit = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Exit2 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Howtousethisprogram1 = nullptr;
+    QAction* TechnicalSupport1 = nullptr;
+    TSetupSupporter* SetSup = nullptr;
+
+    // State of the card page.
+    TTwoJumper* ChannelJumpers[9] = {}; // entries 1..8 are CH0..CH7
+    uint16_t CardBase = 0;
+    int32_t CurrentStep = 0;
+
+    void FormCreate(QObject* sender);
+    void Exit2Click(QObject* sender);
+    void Howtousethisprogram1Click(QObject* sender);
+    void TechnicalSupport1Click(QObject* sender);
+
+    void ChannelClick(QObject* sender);
+    void ChannelBoxChange(QObject* sender);
+    void ClampJumperClick(QObject* sender);
+    void ClampBoxChange(QObject* sender);
+    void ClampPanelEnter(QObject* sender);
+
+    void CalibButtonClick(QObject* sender);
+    void NextClick(QObject* sender);
+    void PrevClick(QObject* sender);
+    void QuitClick(QObject* sender);
+    void CalibStep1();
+    void CalibStep2();
+    void CalibStep3();
+    void CalibStep4();
+    void CalibStep5();
+
+    QString SetSupGetCardString(QObject* sender, int cardIndex);
+
+    bool wizardRunning() const { return wizardDepth_ > 0; }
+    // Why the pictures could not be shown, if they could not.
+    QString pictureError() const { return pictureError_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct PassSettings;
+    void measurementPass(int step);
+    void settle(int milliseconds);
+    void buildLayout();
+    void buildMenu();
+    void loadPictures();
+
+    DriverPorts driver_;
+    int wizardDepth_ = 0;
+    bool closeRequested_ = false;
+    QString pictureError_;
+};

@@ -1,0 +1,191 @@
+// The trim-pot calibration wizard of the card page.
+#include "TMainForm.h"
+
+#include "Conversion.h"
+#include "EllipseShape.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+
+#include <chrono>
+#include <thread>
+
+struct TMainForm::PassSettings {
+    int potMarkLeft;
+    uint16_t rangeWord;
+    int settleMs;
+    bool byteStart;
+    bool byteStatus;
+    bool bipolar;
+    const char* title;
+    const char* body;
+    const char* body2;
+};
+
+namespace {
+
+const char* const kTitles[] = {"Adjust Bipolar Offset RP1", "Adjust Unipolar Offset RP2",
+                               "Adjust Unipolar RP3", "Adjust Gain RP3"};
+
+} // namespace
+
+void TMainForm::CalibButtonClick(QObject*) {
+    if (CardBase == 0) {
+        // Without an identified card the registers would be ports 0..5 of other hardware.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Calibration"),
+                        QStringLiteral("No PCI-RX74-30(A) card was identified, so there is no "
+                                       "card to calibrate.\n\nInstall the card and its driver, "
+                                       "then start this program again."),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("NoCardMessage"));
+        box.exec();
+        return;
+    }
+    ++wizardDepth_;
+    InstPanel->show();
+    OutputPanel->show();
+    CurrentStep = 1;
+    do {
+        // Step 5 only shows text: wait for the user instead of spinning.
+        QCoreApplication::processEvents(CurrentStep == 5 ? QEventLoop::WaitForMoreEvents
+                                                         : QEventLoop::AllEvents);
+        switch (CurrentStep) {
+        case 1:
+            CalibStep1();
+            break;
+        case 2:
+            CalibStep2();
+            break;
+        case 3:
+            CalibStep3();
+            break;
+        case 4:
+            CalibStep4();
+            break;
+        case 5:
+            CalibStep5();
+            break;
+        default:
+            break;
+        }
+    } while (CurrentStep <= 5);
+    InstPanel->hide();
+    OutputPanel->hide();
+    PotMark->hide();
+    --wizardDepth_;
+    if (wizardDepth_ == 0 && closeRequested_) {
+        closeRequested_ = false;
+        close();
+    }
+}
+
+void TMainForm::NextClick(QObject*) {
+    ++CurrentStep;
+}
+
+void TMainForm::PrevClick(QObject*) {
+    if (CurrentStep > 1)
+        --CurrentStep;
+}
+
+void TMainForm::QuitClick(QObject*) {
+    CurrentStep = 6;
+}
+
+void TMainForm::CalibStep1() {
+    measurementPass(1);
+}
+void TMainForm::CalibStep2() {
+    measurementPass(2);
+}
+void TMainForm::CalibStep3() {
+    measurementPass(3);
+}
+void TMainForm::CalibStep4() {
+    measurementPass(4);
+}
+
+void TMainForm::CalibStep5() {
+    CTitle->setText(QString());
+    CBody->setText(QStringLiteral("Calibration is complete"));
+    CBody2->setText(QString());
+    PotMark->hide();
+}
+
+void TMainForm::settle(int milliseconds) {
+    // Waits until more than the settling time has passed; sleeping keeps the processor free.
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const auto limit = milliseconds * 1ms;
+    for (auto elapsed = steady_clock::now() - start; elapsed <= limit;
+         elapsed = steady_clock::now() - start)
+        std::this_thread::sleep_for(limit - elapsed + 100us);
+}
+
+void TMainForm::measurementPass(int step) {
+    static const PassSettings kSteps[4] = {
+        {31, 0, 50, true, true, true, kTitles[0], "Connect pin 37 to pin 18",
+         "Adjust pot marked \"RP1\" until the value displayed equals 0.000 Volts"},
+        {57, 4, 50, false, false, false, kTitles[1], "Connect pin 37 to pin 18",
+         "Adjust pot marked \"RP2\" until the value displayed flicker between 0.000 and 0.003 "
+         "Volts"},
+        {83, 0, 100, true, true, true, kTitles[2],
+         "Connect a Calibrators positive lead to pin 37 and negative lead to pin 18. Apply a "
+         "9.900V",
+         "Adjust pot marked \"RP3\" until the value is as close to 9.900V as possible. Confirm "
+         "that an input of -9.900V displays the proper value."},
+        {83, 4, 50, true, false, false, kTitles[3],
+         "Connect a Calibrators positive lead to pin 37 and negative lead to pin 18. Apply a "
+         "9.950V",
+         "Confirm that the value is within 10mv of 9.950V. If you plan on using Unipolar mode "
+         "you can fine tune the card with pot \"RP3\""},
+    };
+    const PassSettings& s = kSteps[step - 1];
+    const uint32_t base = CardBase;
+
+    CTitle->setText(QString::fromLatin1(s.title));
+    CBody->setText(QString::fromLatin1(s.body));
+    CBody2->setText(QString::fromLatin1(s.body2));
+    PotMark->show();
+    PotMark->move(s.potMarkLeft, PotMark->y());
+
+    uint16_t sum = 0;
+    driver_.OutPortB(base + 4, 0x48);
+    driver_.OutPort(base + 2, s.rangeWord);
+    driver_.OutPort(base + 2, s.rangeWord);
+    driver_.InPort(base + 2); // read back once; the card wants it, the value is not used
+    settle(s.settleMs);
+
+    auto readStatus = [&] {
+        return s.byteStatus ? driver_.InPortB(base + 4) : driver_.InPort(base + 4);
+    };
+    for (int sample = 0; sample < 5; ++sample) {
+        if (s.byteStart)
+            driver_.OutPortB(base, 0);
+        else
+            driver_.OutPort(base, 0);
+        uint16_t counter = 0xFFFF;
+        uint16_t status = readStatus();
+        while (!(status & 0x80) && counter != 0) {
+            --counter;
+            status = readStatus();
+        }
+        if (counter != 0) {
+            const uint16_t word = driver_.InPort(base);
+            sum = uint16_t(sum + (s.bipolar ? uint16_t(core::decodeBipolar(word))
+                                            : core::decodeUnipolar(word)));
+        } else {
+            ReadCount->setText(QStringLiteral("****"));
+            ReadVolt->setText(QStringLiteral("******"));
+            CTitle->setText(QStringLiteral("A/D FAILURE"));
+        }
+        QCoreApplication::processEvents();
+    }
+    const int average = core::averageOfFive(sum, s.bipolar);
+    const double voltsPerCount =
+        s.bipolar ? core::kBipolarVoltsPerCount : core::kUnipolarVoltsPerCount;
+    ReadCount->setText(QString::number(average));
+    ReadVolt->setText(core::formatVolts(average * voltsPerCount, QLocale().decimalPoint()));
+}

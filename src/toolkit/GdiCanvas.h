@@ -1,0 +1,32 @@
+#pragma once
+// Figures drawn the way the classic Windows canvas draws them: a box (left, top, right, bottom)
+// covers columns left..right-1 and rows top..bottom-1, and a 1-pixel outline lies inside the
+// box. QPainter straddles the outline instead, so the figures are rasterised here directly.
+
+#include <QColor>
+#include <QImage>
+#include <optional>
+
+namespace toolkit {
+
+class GdiCanvas {
+public:
+    explicit GdiCanvas(QImage& image) : image_(image) {}
+
+    // No pen colour means no outline; no brush colour means no fill.
+    void rectangle(int l, int t, int r, int b, std::optional<QColor> pen,
+                   std::optional<QColor> brush);
+    void roundRect(int l, int t, int r, int b, int cornerW, int cornerH, std::optional<QColor> pen,
+                   std::optional<QColor> brush);
+    void ellipse(int l, int t, int r, int b, std::optional<QColor> pen,
+                 std::optional<QColor> brush);
+
+private:
+    template <typename Inside>
+    void fill(int l, int t, int r, int b, Inside inside, std::optional<QColor> pen,
+              std::optional<QColor> brush);
+
+    QImage& image_;
+};
+
+} // namespace toolkit

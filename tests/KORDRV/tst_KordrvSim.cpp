@@ -1,0 +1,194 @@
+// The simulated driver library: its bench file and the converter's register protocol.
+#include "BenchState.h"
+#include "KORDRV.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+class tst_KordrvSim : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+
+    void writeBench(const QByteArray& text) {
+        // Replace the file in one step, as kordrv-sim does, so the library sees a new file.
+        const QString tmp = path_ + ".new";
+        QFile f(tmp);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        QVERIFY(std::rename(qPrintable(tmp), qPrintable(path_)) == 0);
+    }
+
+    // One conversion as the calibration wizard makes it; returns the 12-bit result.
+    static uint16_t convert(uint32_t base, uint16_t range) {
+        OutPortB(base + 4, 0x48);
+        OutPort(base + 2, range);
+        OutPort(base + 2, range);
+        InPort(base + 2);
+        OutPortB(base, 0);
+        int polls = 0;
+        while (!(InPortB(base + 4) & 0x80) && ++polls < 100000) {
+        }
+        return InPort(base) & 0x0FFF;
+    }
+
+private slots:
+    void init() {
+        path_ = dir_.filePath("bench");
+        QFile::remove(path_);
+        qputenv("KORDRV_SIM_STATE", path_.toLocal8Bit());
+    }
+
+    void defaultBenchWithoutFile() {
+        QCOMPARE(GetNumCards(), 1);
+        uint32_t id = 0, base = 0;
+        QVERIFY(QueryCardInfo(0, &id, &base, nullptr, nullptr) != 0);
+        QCOMPARE(id, 0xACA9u);
+        QCOMPARE(base, 0xE800u);
+        QCOMPARE(QueryCardInfo(1, &id, &base, nullptr, nullptr), 0u);
+        QVERIFY(InPortB(0x61) <= 0xFF);
+    }
+
+    void conversion_data() {
+        QTest::addColumn<uint16_t>("range");
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<uint16_t>("code");
+        QTest::newRow("bipolar 0 V") << uint16_t(0) << 0.0 << uint16_t(0x000);
+        QTest::newRow("bipolar +5 V") << uint16_t(0) << 5.0 << uint16_t(0x400);
+        QTest::newRow("bipolar -5 V (two's complement)") << uint16_t(0) << -5.0 << uint16_t(0xC00);
+        QTest::newRow("bipolar -10 V") << uint16_t(0) << -10.0 << uint16_t(0x800);
+        QTest::newRow("bipolar clips at +2047") << uint16_t(0) << 12.0 << uint16_t(0x7FF);
+        QTest::newRow("unipolar +5 V") << uint16_t(4) << 5.0 << uint16_t(2048);
+        QTest::newRow("unipolar 9.9 V") << uint16_t(4) << 9.9 << uint16_t(4055);
+        QTest::newRow("unipolar clips at 0") << uint16_t(4) << -1.0 << uint16_t(0);
+    }
+
+    void conversion() {
+        QFETCH(uint16_t, range);
+        QFETCH(double, volts);
+        QFETCH(uint16_t, code);
+        writeBench("card 0xACA9 0xE800\ninput " + QByteArray::number(volts, 'g', 10) +
+                   "\npot RP1 0\npot RP2 0\npot RP3 0\nnoise 0\n");
+        QCOMPARE(convert(0xE800, range), code);
+        QCOMPARE(InPort(0xE802), range); // the range word reads back
+    }
+
+    void potsTrimOffsetAndGain() {
+        writeBench("card 0xACA8 0x0300\ninput 0\npot RP1 0.1\npot RP2 0\npot RP3 0\nnoise 0\n");
+        QCOMPARE(convert(0x300, 0), uint16_t(20)); // 0.1 V / 4.88 mV = 20.5 -> 20
+        writeBench("card 0xACA8 0x0300\ninput 5\npot RP1 0\npot RP2 0\npot RP3 0.01\nnoise 0\n");
+        QCOMPARE(convert(0x300, 0), uint16_t(1034)); // 1024 counts, 1 % more gain
+    }
+
+    void noiseIsAboutOneCount() {
+        writeBench("card 0xACA9 0xE800\ninput 2.5\npot RP1 0\npot RP2 0\npot RP3 0\nnoise 0.5\n");
+        int lo = 4096, hi = -1;
+        for (int i = 0; i < 200; ++i) {
+            const int c = convert(0xE800, 0);
+            lo = std::min(lo, c);
+            hi = std::max(hi, c);
+        }
+        QVERIFY(lo >= 510 && hi <= 514);
+        QVERIFY(hi > lo); // it does flicker
+    }
+
+    void stuckConverterNeverFinishes() {
+        writeBench("card 0xACA9 0xE800\nconverter stuck\n");
+        OutPortB(0xE800, 0);
+        for (int i = 0; i < 70000; ++i)
+            QVERIFY(!(InPortB(0xE804) & 0x80));
+        QVERIFY(!(InPort(0xE804) & 0x80));
+    }
+
+    void benchFileChangedWhileRunning() {
+        writeBench("card 0xACA9 0xE800\ninput 1\npot RP1 0\npot RP3 0\nnoise 0\n");
+        QCOMPARE(convert(0xE800, 0), uint16_t(205));
+        writeBench("card 0xACA9 0xE800\ninput -1\npot RP1 0\npot RP3 0\nnoise 0\n");
+        QCOMPARE(convert(0xE800, 0), uint16_t(0x1000 - 205));
+        writeBench("card 0xACA8 0x0300\ncard 0xACA9 0xE800\n");
+        QCOMPARE(GetNumCards(), 2);
+        writeBench("# no card installed\n");
+        QCOMPARE(GetNumCards(), 0);
+    }
+
+    void missingKernelDriver() {
+        writeBench("card 0xACA9 0xE800\ndriver missing\n");
+        QCOMPARE(InPortB(0x61), uint16_t(KORDRV_NO_DRIVER));
+        QCOMPARE(InPort(0xE800), uint16_t(KORDRV_NO_DRIVER));
+        QCOMPARE(GetNumCards(), 0);
+        uint32_t id = 0, base = 0;
+        QCOMPARE(QueryCardInfo(0, &id, &base, nullptr, nullptr), 0u);
+    }
+
+    void portsOutsideTheCard() {
+        QCOMPARE(InPortB(0x300), uint16_t(0xFF));
+        QCOMPARE(InPort(0x300), uint16_t(0xFFFF));
+        OutPortB(0x300, 0x12); // nothing there; nothing happens
+        QCOMPARE(InPortB(0x300), uint16_t(0xFF));
+    }
+
+    void garbageFileFallsBackToDefaultBench() {
+        writeBench("card banana\n\x01\x02");
+        QCOMPARE(GetNumCards(), 1);
+    }
+
+    void parse_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty: no card") << QByteArray("") << true << QString();
+        QTest::newRow("comments and blanks")
+            << QByteArray("# x\n\n  card 0xACA8 768 # y\r\n") << true << QString();
+        QTest::newRow("bad card") << QByteArray("card 0xACA8\n") << false << "line 1: expected";
+        QTest::newRow("base above 16 bits")
+            << QByteArray("\ncard 0xACA8 0x10000\n") << false << "line 2: expected";
+        QTest::newRow("unknown word")
+            << QByteArray("voltage 3\n") << false << "line 1: unknown setting 'voltage'";
+        QTest::newRow("bad number") << QByteArray("input 3V\n") << false << "line 1: expected";
+        QTest::newRow("not finite") << QByteArray("input nan\n") << false << "line 1: expected";
+        QTest::newRow("bad pot") << QByteArray("pot RP4 1\n") << false << "line 1: expected";
+        QTest::newRow("negative noise") << QByteArray("noise -1\n") << false << "line 1: expected";
+        QTest::newRow("bad switch")
+            << QByteArray("converter maybe\n") << false << "line 1: expected";
+    }
+
+    void parse() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        kordrv::BenchState bench;
+        bench.inputVolts = 7;
+        std::string message;
+        QCOMPARE(kordrv::parseBench(text.toStdString(), bench, &message), ok);
+        if (ok) {
+            QCOMPARE(bench.inputVolts, 0.0); // a parsed file replaces the bench
+        } else {
+            QVERIFY2(QString::fromStdString(message).startsWith(error), message.c_str());
+            QCOMPARE(bench.inputVolts, 7.0); // left as it was
+        }
+    }
+
+    void formatParsesBack() {
+        kordrv::BenchState b;
+        b.cards = {{0xACA8, 0x300}, {0xACA9, 0xE800}};
+        b.inputVolts = -9.9;
+        b.pots[2] = 0.0125;
+        b.converterStuck = true;
+        b.driverMissing = true;
+        kordrv::BenchState back;
+        QVERIFY(kordrv::parseBench(kordrv::formatBench(b), back, nullptr));
+        QCOMPARE(back.cards.size(), size_t(2));
+        QCOMPARE(back.cards[1].base, 0xE800u);
+        QCOMPARE(back.inputVolts, -9.9);
+        QCOMPARE(back.pots[2], 0.0125);
+        QVERIFY(back.converterStuck && back.driverMissing);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_KordrvSim)
+#include "tst_KordrvSim.moc"
