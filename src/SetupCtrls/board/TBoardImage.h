@@ -3,14 +3,13 @@
 // itself centred in its window.
 
 #include "JumperGlyph.h"
+#include "TBoardHighlight.h"
 
 #include <QEvent>
 #include <QImage>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
-
-class QMenuBar;
-class TBoardHighlight;
 
 class TBoardImage : public QWidget {
     Q_OBJECT

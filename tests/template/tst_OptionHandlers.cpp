@@ -1,0 +1,135 @@
+// The card page keeps the channel and clamp jumpers and their boxes in step.
+#include "TMainForm.h"
+#include "TRadioPanel.h"
+#include "TTwoJumper.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+DriverPorts quietDriver() {
+    DriverPorts d;
+    d.InPortB = [](uint32_t) -> uint16_t { return 0; };
+    d.OutPortB = [](uint32_t, uint32_t v) { return uint16_t(v); };
+    d.InPort = [](uint32_t) -> uint16_t { return 0; };
+    d.OutPort = [](uint32_t, uint32_t v) { return uint16_t(v); };
+    d.QueryCardInfo = [](int32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return 0u; };
+    return d;
+}
+
+QString channelStates(const TMainForm& page) {
+    QString s;
+    for (int k = 1; k <= 8; ++k)
+        s += page.ChannelJumpers[k]->Closed() ? '1' : '0';
+    return s;
+}
+
+} // namespace
+
+class tst_OptionHandlers : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMainForm> page_;
+
+private slots:
+    void init() {
+        page_ = std::make_unique<TMainForm>(quietDriver());
+        page_->ChannelPanel->show();
+        page_->ClampPanel->show();
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    }
+
+    void cleanup() { page_.reset(); }
+
+    void channelClicks_data() {
+        QTest::addColumn<QList<int>>("clicks"); // channel numbers clicked in order
+        QTest::addColumn<QString>("states");    // CH0..CH7
+        QTest::addColumn<QString>("boxText");
+        QTest::newRow("CH3") << QList<int>{3} << "00010000"
+                             << "CH3";
+        QTest::newRow("CH2 then CH5") << QList<int>{2, 5} << "00000100"
+                                      << "CH5";
+        QTest::newRow("a closed jumper stays closed") << QList<int>{4, 4} << "00001000"
+                                                      << "CH4";
+        QTest::newRow("CH0 and CH7 ends") << QList<int>{7, 0} << "10000000"
+                                          << "CH0";
+    }
+
+    void channelClicks() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, states);
+        QFETCH(QString, boxText);
+        int changes = 0;
+        connect(page_->ChannelBox, &QComboBox::currentIndexChanged, this, [&] { ++changes; });
+        for (int ch : clicks)
+            QTest::mouseClick(page_->CH[ch], Qt::LeftButton, {}, QPoint(9, 17));
+        QCOMPARE(channelStates(*page_), states);
+        QCOMPARE(page_->ChannelBox->currentText(), boxText);
+        QCOMPARE(page_->ChannelBox->currentIndex(), clicks.last() + 1);
+    }
+
+    void channelBox_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("states");
+        QTest::newRow("CH6") << 7 << "00000010";
+        QTest::newRow("None opens all") << 0 << "00000000";
+    }
+
+    void channelBox() {
+        QFETCH(int, index);
+        QFETCH(QString, states);
+        page_->CH[2]->Click();                     // CH2 closed first
+        page_->ChannelBox->setCurrentIndex(index); // from code: no handler runs
+        QCOMPARE(channelStates(*page_), QString("00100000"));
+        emit page_->ChannelBox->activated(index); // the user chooses the item
+        QCOMPARE(channelStates(*page_), states);
+    }
+
+    void typedTextSelectsNoItem() {
+        page_->CH[5]->Click();
+        page_->ChannelBox->lineEdit()->setFocus();
+        page_->ChannelBox->lineEdit()->selectAll();
+        QTest::keyClicks(page_->ChannelBox->lineEdit(), "CH9");
+        QCOMPARE(page_->ChannelBox->currentIndex(), -1);
+        QCOMPARE(page_->ChannelBox->currentText(), QStringLiteral("CH9"));
+        QCOMPARE(channelStates(*page_), QString("00000000"));
+        page_->ChannelBox->lineEdit()->selectAll();
+        QTest::keyClicks(page_->ChannelBox->lineEdit(), "ch1"); // an item's text selects it
+        QCOMPARE(page_->ChannelBox->currentIndex(), 2);
+        QCOMPARE(channelStates(*page_), QString("01000000"));
+    }
+
+    void clampJumperTwice() {
+        QTest::mouseClick(page_->ClampJumper, Qt::LeftButton, {}, QPoint(17, 9));
+        QVERIFY(page_->ClampJumper->Closed());
+        QCOMPARE(page_->ClampBox->currentText(), QStringLiteral("Clamp Installed"));
+        QTest::mouseClick(page_->ClampJumper, Qt::LeftButton, {}, QPoint(17, 9));
+        QVERIFY(!page_->ClampJumper->Closed());
+        QCOMPARE(page_->ClampBox->currentText(), QStringLiteral("Clamp not Installed"));
+    }
+
+    void focusEnteringTheClampPanel() {
+        page_->activateWindow();
+        page_->ClampJumper->Click();
+        QVERIFY(page_->ClampJumper->Closed());
+        page_->ChannelBox->setFocus();
+        QTRY_VERIFY(page_->ChannelBox->hasFocus() || page_->ChannelBox->lineEdit()->hasFocus());
+        page_->ClampBox->setFocus();
+        QTRY_COMPARE(page_->ClampBox->currentIndex(), 0);
+        QVERIFY(page_->ClampJumper->Closed()); // the jumper is not changed
+        // Choosing an item afterwards sets the jumper to match.
+        page_->ClampBox->setCurrentIndex(1);
+        emit page_->ClampBox->activated(1);
+        QVERIFY(page_->ClampJumper->Closed());
+        page_->ClampBox->setCurrentIndex(0);
+        emit page_->ClampBox->activated(0);
+        QVERIFY(!page_->ClampJumper->Closed());
+    }
+};
+
+QTEST_MAIN(tst_OptionHandlers)
+#include "tst_OptionHandlers.moc"
