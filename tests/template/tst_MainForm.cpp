@@ -1,15 +1,19 @@
 // The card page at start-up: window settings, menu, the kernel-driver check.
+#include "TBoardHighlight.h"
 #include "TBoardImage.h"
 #include "TMainForm.h"
+#include "TPopupForm.h"
 #include "TRadioPanel.h"
 #include "TTwoJumper.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -125,6 +129,51 @@ private slots:
         QCOMPARE(page.ClampBox->currentIndex(), -1);
         QCOMPARE(page.ClampBox->itemText(1), QStringLiteral("Clamp Installed"));
         QCOMPARE(page.CardBase, uint16_t(0));
+    }
+
+    void oneRequestTraced() {
+        int reads = 0;
+        TMainForm page(answering61(0, &reads));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.MainMenu1->actions().size() == 4); // the spots have painted
+        TBoardHighlight* spot = page.ChannelHighlight;
+        const QPoint at = spot->mapToGlobal(QPoint(38, 16));
+        QCursor::setPos(at);
+        QEnterEvent enter(QPointF(38, 16), QPointF(38, 16), QPointF(at));
+        QApplication::sendEvent(spot, &enter);
+        TPopupForm* popup = spot->popupForm();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(page.ChannelPanel->parentWidget(), popup);
+        QVERIFY(page.ChannelPanel->isVisible());
+
+        QCursor::setPos(popup->frameGeometry().topLeft() + QPoint(30, 30));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(spot, &leave);
+        QVERIFY(spot->isPinned());
+        QAction* entry = page.MainMenu1->actions()[1]->menu()->actions()[0];
+        QCOMPARE(entry->text(), QStringLiteral("&Current Inputs"));
+        QVERIFY(entry->isChecked());
+
+        QTest::mouseClick(page.CH[3], Qt::LeftButton, {}, QPoint(9, 17));
+        QVERIFY(page.CH[3]->Closed());
+        QCOMPARE(page.ChannelBox->currentText(), QStringLiteral("CH3"));
+
+        popup->findChild<QPushButton*>("NextButton")->click();
+        QVERIFY(popup->isHidden());
+        QVERIFY(!entry->isChecked());
+        QVERIFY(!spot->isLit());
+        TPopupForm* clamp = page.ClampHighlight->popupForm();
+        QVERIFY(clamp && clamp->isVisible());
+        QVERIFY(page.ClampHighlight->isPinned());
+        QVERIFY(page.MainMenu1->actions()[1]->menu()->actions()[1]->isChecked());
+
+        QCursor::setPos(QPoint(1000, 760));
+        page.MainMenu1->actions()[2]->menu()->actions()[0]->trigger(); // &Calibration
+        TPopupForm* calib = page.CalibrationHighlight->popupForm();
+        QVERIFY(calib && calib->isVisible());
+        QCOMPARE(page.CalibButton->window(), calib);
+        QCOMPARE(page.CalibButton->text(), QStringLiteral("Begin Calibration"));
     }
 
     void exitClosesTheWindow() {

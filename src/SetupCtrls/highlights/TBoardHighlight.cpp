@@ -309,9 +309,9 @@ void TBoardHighlight::ShowPopup() {
     popup_->setObjectName(identTitle_ + QStringLiteral("Popup"));
     pinned_ = false;
 
-    // Frame sizes are the window manager's; before the first show they read as zero.
-    const int frameW = popup_->frameGeometry().width() - popup_->width();
-    const int frameH = popup_->frameGeometry().height() - popup_->height();
+    // The frame is the window manager's and unknown until the window has been shown once, so
+    // the sizes below are taken as the window's own (client) sizes.
+    const int frameW = 0, frameH = 0;
 
     int memo = 58;
     int pl = 0, pt = 0;

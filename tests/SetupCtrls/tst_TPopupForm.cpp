@@ -1,0 +1,107 @@
+// Popup windows: size, layout of their controls, placement and the screen-edge corrections.
+#include "BoardFixture.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+class tst_TPopupForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutAroundThePanel() {
+        BoardFixture f;
+        auto* panel = f.panel("ClampPanel", QRect(256, 104, 169, 97), {"line one", "line two"});
+        auto* s = f.spot("&Diode Clamp", QRect(312, 26, 36, 30), panel);
+        f.show();
+        f.enter(s, f.centre(s));
+        TPopupForm* p = s->popupForm();
+        // 169 wide widens to the 194 minimum; 97 + 58 + 51 high.
+        QCOMPARE(p->size(), QSize(194, 206));
+        QCOMPARE(p->minimumSize(), QSize(194, 206));
+        QCOMPARE(p->property("Tag").toInt(), int(htSettings));
+        QCOMPARE(panel->geometry(), QRect(0, 0, 169, 97)); // keeps its own size
+        auto* memo = p->findChild<QPlainTextEdit*>("StatusMemo");
+        QCOMPARE(memo->geometry(), QRect(6, 98, 182, 58)); // 1 px below the panel
+        QCOMPARE(memo->toPlainText(), QStringLiteral("line one\nline two"));
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(p->findChild<QPushButton*>("PreviousButton")->geometry(), QRect(6, 162, 58, 25));
+        QCOMPARE(p->findChild<QPushButton*>("NextButton")->geometry(), QRect(68, 162, 58, 25));
+        QCOMPARE(p->findChild<QPushButton*>("DoneButton")->geometry(), QRect(130, 162, 58, 25));
+        QCOMPARE(p->PopupStatus->geometry(), QRect(0, 187, 194, 19));
+        QCOMPARE(p->findChild<QPushButton*>("DoneButton")->text(), QStringLiteral("Done"));
+
+        // Placed where the panel was laid out, shifted as the board moved from its layout.
+        const int dx = f.board->x() - f.board->LayoutLeft();
+        const int dy = f.board->y() - f.board->LayoutTop();
+        QCOMPARE(p->pos(), QPoint(256 + dx, 104 + dy));
+
+        // It grows with the user, never below its first size; the text box and buttons follow.
+        p->resize(300, 260);
+        QApplication::processEvents();
+        QCOMPARE(memo->geometry(), QRect(6, 98, 288, 112));
+        QCOMPARE(p->findChild<QPushButton*>("DoneButton")->x(), 236);
+        QCOMPARE(p->findChild<QPushButton*>("NextButton")->x(), 150 - 29); // still centred
+        p->resize(100, 100);
+        QCOMPARE(p->size(), QSize(194, 206));
+    }
+
+    void keptOnScreen_data() {
+        QTest::addColumn<QRect>("panel");
+        QTest::addColumn<QPoint>("expected"); // before adding the board's shift
+        QTest::addColumn<bool>("shifted");
+        QTest::newRow("bottom edge: ends at 768")
+            << QRect(392, 560, 169, 177) << QPoint(392, 768 - 286) << false;
+        QTest::newRow("right edge: ends at 1024")
+            << QRect(950, 100, 169, 97) << QPoint(1024 - 194, 100) << false;
+        QTest::newRow("inside: no correction")
+            << QRect(300, 200, 169, 97) << QPoint(300, 200) << true;
+    }
+
+    void keptOnScreen() {
+        QFETCH(QRect, panel);
+        QFETCH(QPoint, expected);
+        QFETCH(bool, shifted);
+        BoardFixture f;
+        auto* s = f.spot("&X", QRect(10, 10, 30, 30), f.panel("P", panel));
+        f.show();
+        f.enter(s, f.centre(s));
+        const QPoint shift(f.board->x() - f.board->LayoutLeft(),
+                           f.board->y() - f.board->LayoutTop());
+        TPopupForm* p = s->popupForm();
+        if (shifted)
+            QCOMPARE(p->pos(), expected + shift);
+        else if (expected.y() != panel.y())
+            QCOMPARE(p->pos(), QPoint(panel.x() + shift.x(), expected.y()));
+        else
+            QCOMPARE(p->pos(), QPoint(expected.x(), panel.y() + shift.y()));
+    }
+
+    void negativePlacesMoveToZero() {
+        BoardFixture f;
+        auto* s = f.spot("&X", QRect(10, 10, 30, 30), f.panel("P", QRect(-300, -400, 169, 97)));
+        f.show();
+        f.enter(s, f.centre(s));
+        QCOMPARE(s->popupForm()->pos(), QPoint(0, 0));
+    }
+
+    void closingUnchecksAndReopensWhereLeft() {
+        BoardFixture f;
+        auto* panel = f.panel("P", QRect(100, 100, 169, 97));
+        auto* s = f.spot("&X", QRect(10, 10, 30, 30), panel);
+        f.show();
+        f.enter(s, f.centre(s));
+        TPopupForm* p = s->popupForm();
+        p->move(123, 45);
+        QVERIFY(p->close()); // the close box
+        QVERIFY(p->isHidden());
+        QVERIFY(!s->isLit());
+        f.enter(s, f.centre(s));
+        QCOMPARE(s->popupForm(), p); // built once
+        QCOMPARE(p->pos(), QPoint(123, 45));
+        QCOMPARE(panel->parentWidget(), p);
+    }
+};
+
+QTEST_MAIN(tst_TPopupForm)
+#include "tst_TPopupForm.moc"
