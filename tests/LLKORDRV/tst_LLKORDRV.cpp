@@ -1,0 +1,72 @@
+// Binding the driver library by name: the real library, one lacking an entry, none at all.
+#include "LLKORDRV.h"
+
+#include <dlfcn.h>
+
+#include <QTest>
+
+namespace {
+
+int opens = 0;
+
+void* countingOpen(const char* file, int flags) {
+    ++opens;
+    return ::dlopen(file, flags);
+}
+
+void* symbol(void* handle, const char* name) {
+    return ::dlsym(handle, name);
+}
+
+} // namespace
+
+class tst_LLKORDRV : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        LLKORDRV::resetForTest();
+        LLKORDRV::setLoader({countingOpen, symbol});
+        opens = 0;
+    }
+
+    void entryNamesInTableOrder() {
+        QCOMPARE(LLKORDRV::EntryNames[0], "GetNumCards");
+        QCOMPARE(LLKORDRV::EntryNames[16], "EmergencyReboot");
+        QCOMPARE(LLKORDRV::EntryNames[17], "InPortB");
+        QCOMPARE(LLKORDRV::EntryNames[32], "RelOutPortDWord");
+    }
+
+    void bindsTheRealLibraryOnce() {
+        LLKORDRV::setLibraryFile("libKORDRV.so");
+        LLKORDRV::LoadDriverLibrary();
+        QVERIFY(LLKORDRV::DriverLoaded);
+        for (int i = 0; i < LLKORDRV::EntryCount; ++i)
+            QVERIFY2(LLKORDRV::Entries[i], LLKORDRV::EntryNames[i]);
+        QCOMPARE(opens, 1);
+        LLKORDRV::LoadDriverLibrary(); // loaded: returns at once
+        QCOMPARE(opens, 1);
+        QVERIFY(LLKORDRV::GetNumCards()() >= 0);
+    }
+
+    void aLibraryLackingAnEntry() {
+        LLKORDRV::setLibraryFile(LACKING_LIBRARY);
+        LLKORDRV::LoadDriverLibrary();
+        QVERIFY(!LLKORDRV::DriverLoaded);
+        QVERIFY(!LLKORDRV::Entries[16]); // EmergencyReboot
+        QVERIFY(LLKORDRV::GetNumCards());
+        QVERIFY(LLKORDRV::Entries[17]);
+        LLKORDRV::LoadDriverLibrary(); // not loaded: binds again
+        QCOMPARE(opens, 2);
+    }
+
+    void aMissingLibrary() {
+        LLKORDRV::setLibraryFile("libKORDRV-not-here.so");
+        LLKORDRV::LoadDriverLibrary();
+        QVERIFY(!LLKORDRV::DriverLoaded);
+        QVERIFY(!LLKORDRV::GetNumCards());
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_LLKORDRV)
+#include "tst_LLKORDRV.moc"
