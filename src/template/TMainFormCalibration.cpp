@@ -47,10 +47,14 @@ void TMainForm::CalibButtonClick(QObject*) {
     InstPanel->show();
     OutputPanel->show();
     CurrentStep = 1;
+    bool completionShown = false;
     do {
-        // Step 5 only shows text: wait for the user instead of spinning.
-        QCoreApplication::processEvents(CurrentStep == 5 ? QEventLoop::WaitForMoreEvents
-                                                         : QEventLoop::AllEvents);
+        // Once the completion text is up nothing changes until the user acts: wait for an
+        // event instead of spinning.
+        QCoreApplication::processEvents(completionShown && CurrentStep == 5
+                                            ? QEventLoop::WaitForMoreEvents
+                                            : QEventLoop::AllEvents);
+        completionShown = false;
         switch (CurrentStep) {
         case 1:
             CalibStep1();
@@ -66,6 +70,7 @@ void TMainForm::CalibButtonClick(QObject*) {
             break;
         case 5:
             CalibStep5();
+            completionShown = true;
             break;
         default:
             break;
@@ -115,13 +120,19 @@ void TMainForm::CalibStep5() {
 }
 
 void TMainForm::settle(int milliseconds) {
-    // Waits until more than the settling time has passed; sleeping keeps the processor free.
+    // Waits until more than the settling time has passed, processing no events. It sleeps for
+    // most of the wait and only spins through the last millisecond, where a sleep could
+    // overshoot: the pass keeps the card's timing without keeping a core busy.
     using namespace std::chrono;
     const auto start = steady_clock::now();
     const auto limit = milliseconds * 1ms;
     for (auto elapsed = steady_clock::now() - start; elapsed <= limit;
-         elapsed = steady_clock::now() - start)
-        std::this_thread::sleep_for(limit - elapsed + 100us);
+         elapsed = steady_clock::now() - start) {
+        if (limit - elapsed > 1ms)
+            std::this_thread::sleep_for(limit - elapsed - 1ms);
+        else
+            std::this_thread::yield();
+    }
 }
 
 void TMainForm::measurementPass(int step) {

@@ -1,0 +1,386 @@
+// The calibration wizard against a scripted driver that records every port operation.
+#include "../ModalCloser.h"
+#include "EllipseShape.h"
+#include "TMainForm.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t kBase = 0x300;
+
+// A card that finishes each conversion after `pollsToFinish` status reads (0: never) and
+// answers the words queued in `results`, then `defaultResult`.
+struct ScriptedCard {
+    QStringList ops;
+    std::deque<int> results; // a word, or -1 for a sample that never finishes
+    uint16_t defaultResult = 0;
+    int pollsToFinish = 1; // status reads until bit 7 shows
+    int statusReads = 0;   // of the present conversion
+    QList<int> statusReadsPerSample;
+    bool converting = false;
+    bool neverFinishes = false;
+    std::function<void(int pass)> onPassStart; // at each 0x48 write
+    std::function<void()> onConversionStart;
+    int passes = 0;
+
+    DriverPorts ports() {
+        DriverPorts d;
+        d.OutPortB = [this](uint32_t p, uint32_t v) {
+            ops << QString("OutPortB %1 %2").arg(p, 0, 16).arg(v, 0, 16);
+            if (p == kBase + 4 && v == 0x48 && onPassStart)
+                onPassStart(++passes);
+            if (p == kBase)
+                start();
+            return uint16_t(v);
+        };
+        d.OutPort = [this](uint32_t p, uint32_t v) {
+            ops << QString("OutPort %1 %2").arg(p, 0, 16).arg(v, 0, 16);
+            if (p == kBase)
+                start();
+            return uint16_t(v);
+        };
+        d.InPortB = [this](uint32_t p) -> uint16_t {
+            if (p == 0x61)
+                return 0x20;
+            return read(p, "InPortB");
+        };
+        d.InPort = [this](uint32_t p) -> uint16_t { return read(p, "InPort"); };
+        d.QueryCardInfo = [](int32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return 0u; };
+        return d;
+    }
+
+    void start() {
+        if (converting)
+            statusReadsPerSample << statusReads;
+        converting = true;
+        statusReads = 0;
+        neverFinishes = !results.empty() && results.front() < 0;
+        if (onConversionStart)
+            onConversionStart();
+    }
+
+    uint16_t read(uint32_t p, const char* fn) {
+        if (p == kBase + 4) {
+            ++statusReads;
+            if (statusReads == 1 || statusReads % 10000 == 0)
+                ops << QString("%1 %2").arg(fn).arg(p, 0, 16); // polls are summarised
+            const bool done = !neverFinishes && pollsToFinish > 0 && statusReads >= pollsToFinish;
+            return done ? 0x80 : 0x00;
+        }
+        ops << QString("%1 %2").arg(fn).arg(p, 0, 16);
+        if (p == kBase) {
+            if (results.empty())
+                return defaultResult;
+            const int r = results.front();
+            results.pop_front();
+            return uint16_t(r);
+        }
+        return 0;
+    }
+
+    void finishSample() {
+        if (converting) {
+            statusReadsPerSample << statusReads;
+            converting = false;
+        }
+        if (!results.empty() && results.front() < 0)
+            results.pop_front();
+    }
+};
+
+} // namespace
+
+class tst_CalibrationWizard : public QObject {
+    Q_OBJECT
+
+    ScriptedCard card_;
+    std::unique_ptr<TMainForm> page_;
+
+    void runStep(int step) {
+        switch (step) {
+        case 1:
+            page_->CalibStep1();
+            break;
+        case 2:
+            page_->CalibStep2();
+            break;
+        case 3:
+            page_->CalibStep3();
+            break;
+        case 4:
+            page_->CalibStep4();
+            break;
+        }
+    }
+
+private slots:
+    void init() {
+        card_ = ScriptedCard{};
+        page_ = std::make_unique<TMainForm>(card_.ports());
+        page_->CardBase = kBase;
+        card_.ops.clear();
+    }
+
+    void cleanup() { page_.reset(); }
+
+    void onePass_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("ops");
+        QTest::addColumn<int>("potMark");
+        QTest::addColumn<QString>("title");
+        const auto pass = [](const char* range, const char* start, const char* status) {
+            QStringList ops{"OutPortB 304 48", QString("OutPort 302 %1").arg(range),
+                            QString("OutPort 302 %1").arg(range), "InPort 302"};
+            for (int i = 0; i < 5; ++i)
+                ops << QString("%1 300 0").arg(start) << QString("%1 304").arg(status)
+                    << "InPort 300";
+            return ops;
+        };
+        QTest::newRow("1: bipolar, byte start, byte status")
+            << 1 << pass("0", "OutPortB", "InPortB") << 31 << "Adjust Bipolar Offset RP1";
+        QTest::newRow("2: unipolar, word start, word status")
+            << 2 << pass("4", "OutPort", "InPort") << 57 << "Adjust Unipolar Offset RP2";
+        QTest::newRow("3: bipolar, byte start, byte status")
+            << 3 << pass("0", "OutPortB", "InPortB") << 83 << "Adjust Unipolar RP3";
+        QTest::newRow("4: unipolar, byte start, word status")
+            << 4 << pass("4", "OutPortB", "InPort") << 83 << "Adjust Gain RP3";
+    }
+
+    void onePass() {
+        QFETCH(int, step);
+        QFETCH(QStringList, ops);
+        QFETCH(int, potMark);
+        QFETCH(QString, title);
+        runStep(step);
+        QCOMPARE(card_.ops, ops);
+        QCOMPARE(page_->CTitle->text(), title);
+        QVERIFY(!page_->PotMark->isHidden());
+        QCOMPARE(page_->PotMark->x(), potMark);
+    }
+
+    void stepTexts() {
+        page_->CalibStep2();
+        QCOMPARE(page_->CBody->text(), QStringLiteral("Connect pin 37 to pin 18"));
+        QCOMPARE(page_->CBody2->text(),
+                 QStringLiteral("Adjust pot marked \"RP2\" until the value displayed flicker "
+                                "between 0.000 and 0.003 Volts"));
+        page_->CalibStep4();
+        QCOMPARE(page_->CBody->text(),
+                 QStringLiteral("Connect a Calibrators positive lead to pin 37 and negative "
+                                "lead to pin 18. Apply a 9.950V"));
+        QCOMPARE(page_->CBody2->text(),
+                 QStringLiteral("Confirm that the value is within 10mv of 9.950V. If you plan "
+                                "on using Unipolar mode you can fine tune the card with pot "
+                                "\"RP3\""));
+        page_->ReadCount->setText("12");
+        page_->CalibStep5();
+        QCOMPARE(page_->CTitle->text(), QString());
+        QCOMPARE(page_->CBody->text(), QStringLiteral("Calibration is complete"));
+        QCOMPARE(page_->CBody2->text(), QString());
+        QVERIFY(page_->PotMark->isHidden());
+        QCOMPARE(page_->ReadCount->text(), QStringLiteral("12")); // keeps the last reading
+    }
+
+    void display_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QList<int>>("words");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QString>("volts");
+        QTest::newRow("0x0800 is -2048")
+            << 1 << QList<int>{0x800, 0x800, 0x800, 0x800, 0x800} << "-2048"
+            << "-10.000";
+        QTest::newRow("0x07FF is 2047")
+            << 3 << QList<int>{0x7FF, 0x7FF, 0x7FF, 0x7FF, 0x7FF} << "2047"
+            << "9.995";
+        QTest::newRow("unipolar 0xF123 is 291")
+            << 2 << QList<int>{0xF123, 0xF123, 0xF123, 0xF123, 0xF123} << "291"
+            << "0.710";
+        QTest::newRow("unipolar 4095")
+            << 4 << QList<int>{0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF} << "4095"
+            << "9.998";
+        QTest::newRow("sum 7 averages 1") << 1 << QList<int>{2, 2, 1, 1, 1} << "1"
+                                          << "0.005";
+        QTest::newRow("sum -7 averages -1 (toward zero)")
+            << 1 << QList<int>{0xFFE, 0xFFE, 0xFFF, 0xFFF, 0xFFF} << "-1"
+            << "-0.005";
+        QTest::newRow("64 counts: 0.3125 rounds away from zero")
+            << 1 << QList<int>{64, 64, 64, 64, 64} << "64"
+            << "0.313";
+        QTest::newRow("-64 counts") << 1 << QList<int>{0xFC0, 0xFC0, 0xFC0, 0xFC0, 0xFC0} << "-64"
+                                    << "-0.313";
+        QTest::newRow("a failed sample counts 0") << 1 << QList<int>{10, 10, -1, 10, 10} << "8"
+                                                  << "0.039";
+        QTest::newRow("unipolar sum is unsigned 16-bit")
+            << 2 << QList<int>{4095, 4095, 4095, 4095, 4095} << "4095"
+            << "9.998";
+    }
+
+    void display() {
+        QFETCH(int, step);
+        QFETCH(QList<int>, words);
+        QFETCH(QString, counts);
+        QFETCH(QString, volts);
+        QLocale::setDefault(QLocale::c());
+        card_.results.assign(words.begin(), words.end());
+        card_.onConversionStart = [this] {
+            card_.neverFinishes = !card_.results.empty() && card_.results.front() < 0;
+            if (card_.neverFinishes)
+                card_.results.pop_front();
+        };
+        runStep(step);
+        QCOMPARE(page_->ReadCount->text(), counts);
+        QCOMPARE(page_->ReadVolt->text(), volts);
+    }
+
+    void voltsUseTheLocaleSeparator() {
+        QLocale::setDefault(QLocale(QLocale::German));
+        card_.defaultResult = 64;
+        page_->CalibStep1();
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(page_->ReadVolt->text(), QStringLiteral("0,313"));
+    }
+
+    void failureMarksLastTheirPass() {
+        QLocale::setDefault(QLocale::c());
+        card_.pollsToFinish = 0; // the converter never finishes
+        QStringList seen;
+        card_.onConversionStart = [&] {
+            seen << page_->ReadCount->text() + "|" + page_->ReadVolt->text() + "|" +
+                        page_->CTitle->text();
+        };
+        page_->ReadCount->setText("5");
+        page_->CalibStep1();
+        QCOMPARE(seen.value(0), QStringLiteral("5||Adjust Bipolar Offset RP1"));
+        QCOMPARE(seen.value(1), QStringLiteral("****|******|A/D FAILURE"));
+        QCOMPARE(seen.value(4), QStringLiteral("****|******|A/D FAILURE"));
+        card_.finishSample();
+        QCOMPARE(card_.statusReadsPerSample, (QList<int>{65536, 65536, 65536, 65536, 65536}));
+        // After the pass: the average of no good sample; the title stays until the next pass.
+        QCOMPARE(page_->ReadCount->text(), QStringLiteral("0"));
+        QCOMPARE(page_->ReadVolt->text(), QStringLiteral("0.000"));
+        QCOMPARE(page_->CTitle->text(), QStringLiteral("A/D FAILURE"));
+        card_.pollsToFinish = 1;
+        page_->CalibStep1();
+        QCOMPARE(page_->CTitle->text(), QStringLiteral("Adjust Bipolar Offset RP1"));
+    }
+
+    void bitSevenOnTheLastReadIsAFailure() {
+        card_.pollsToFinish = 65536;
+        card_.defaultResult = 100;
+        page_->CalibStep1();
+        QCOMPARE(page_->ReadCount->text(), QStringLiteral("0"));
+        QCOMPARE(page_->CTitle->text(), QStringLiteral("A/D FAILURE"));
+        card_.pollsToFinish = 65535;
+        page_->CalibStep1();
+        QCOMPARE(page_->ReadCount->text(), QStringLiteral("100"));
+    }
+
+    void navigation() {
+        // Driven from inside the wizard's loop, as button clicks would be.
+        QList<int> steps; // the step of each pass, as it starts
+        card_.onPassStart = [&](int pass) {
+            steps << page_->CurrentStep;
+            switch (pass) {
+            case 1:
+                page_->PrevClick(page_->Prev); // at 1: stays
+                break;
+            case 2:
+                page_->NextClick(page_->Next);
+                break;
+            case 3:
+                page_->NextClick(page_->Next);
+                break;
+            case 4:
+                page_->PrevClick(page_->Prev);
+                break;
+            case 5:
+                page_->NextClick(page_->Next);
+                page_->NextClick(page_->Next);
+                page_->NextClick(page_->Next);                // to 5 after this pass
+                QTimer::singleShot(300, page_.get(), [this] { // well after this pass
+                    QCOMPARE(page_->CurrentStep, 5);
+                    QCOMPARE(page_->CBody->text(), QStringLiteral("Calibration is complete"));
+                    page_->NextClick(page_->Next); // Next at 5 ends the wizard
+                });
+                break;
+            }
+        };
+        page_->show();
+        page_->CalibButtonClick(page_->CalibButton);
+        QCOMPARE(steps, (QList<int>{1, 1, 2, 3, 2}));
+        QCOMPARE(page_->CurrentStep, 6);
+        QVERIFY(page_->InstPanel->isHidden());
+        QVERIFY(page_->OutputPanel->isHidden());
+        QVERIFY(page_->PotMark->isHidden());
+        QVERIFY(!page_->wizardRunning());
+    }
+
+    void quitEnds() {
+        card_.onPassStart = [&](int pass) {
+            QVERIFY(page_->InstPanel->isVisible());
+            QVERIFY(page_->OutputPanel->isVisible());
+            if (pass == 2)
+                page_->QuitClick(page_->Quit);
+        };
+        page_->show();
+        page_->CalibButtonClick(page_->CalibButton);
+        QCOMPARE(card_.passes, 2);
+        QVERIFY(page_->InstPanel->isHidden());
+    }
+
+    void restartWhileRunning() {
+        QList<int> startedAt;
+        card_.onPassStart = [&](int pass) {
+            startedAt << page_->CurrentStep;
+            if (pass == 1)
+                page_->NextClick(page_->Next);
+            else if (pass == 2)
+                page_->CalibButtonClick(page_->CalibButton); // pressed again: back to step 1
+            else if (pass == 4)
+                page_->QuitClick(page_->Quit); // one Quit ends it
+        };
+        page_->show();
+        page_->CalibButtonClick(page_->CalibButton);
+        QCOMPARE(startedAt, (QList<int>{1, 2, 1, 1}));
+        QVERIFY(!page_->wizardRunning());
+        QVERIFY(page_->InstPanel->isHidden());
+    }
+
+    void closeWaitsForTheWizard() {
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        card_.onPassStart = [&](int pass) {
+            if (pass == 1)
+                page_->close(); // the close box while the wizard runs
+            if (pass == 2) {
+                QVERIFY(page_->isVisible()); // still open
+                page_->QuitClick(page_->Quit);
+            }
+        };
+        page_->CalibButtonClick(page_->CalibButton);
+        QVERIFY(!page_->isVisible()); // closed once the wizard ended
+    }
+
+    void refusedWithoutAnIdentifiedCard() {
+        page_->CardBase = 0;
+        ModalCloser closer;
+        page_->CalibButtonClick(page_->CalibButton);
+        QCOMPARE(closer.texts.size(), 1);
+        QVERIFY(closer.texts[0].startsWith("No PCI-RX74-30(A) card was identified"));
+        QVERIFY(card_.ops.isEmpty()); // no port touched
+        QVERIFY(page_->InstPanel->isHidden());
+        QVERIFY(!page_->wizardRunning());
+    }
+};
+
+QTEST_MAIN(tst_CalibrationWizard)
+#include "tst_CalibrationWizard.moc"
