@@ -1,4 +1,5 @@
 // Settings: jumper setup and trim-pot calibration of the PCI-RX74-30(A) analog input card.
+#include "StateReport.h"
 #include "TMainForm.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     TMainForm form;
+    toolkit::StateReport unixSignals(&form);
     form.showMaximized();
     return app.exec();
 }

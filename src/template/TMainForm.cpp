@@ -359,6 +359,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    // Closing the card page ends the program, whatever other windows are still open.
+    QCoreApplication::quit();
 }
 
 // Channel and clamp options -------------------------------------------------------------------

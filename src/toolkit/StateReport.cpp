@@ -1,0 +1,131 @@
+#include "StateReport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace toolkit {
+namespace {
+
+int pipeFds[2] = {-1, -1};
+
+extern "C" void onUnixSignal(int sig) {
+    const char c = char(sig);
+    (void)!::write(pipeFds[1], &c, 1); // async-signal-safe hand-over to the event loop
+}
+
+QString oneLine(QString s) {
+    s.replace(QLatin1Char('\r'), QString());
+    s.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return s;
+}
+
+QString rect(const QWidget* w) {
+    const QPoint g = w->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(w->width()).arg(w->height());
+}
+
+void describeWidget(const QWidget* w, QStringList& out) {
+    if (!w->isVisible())
+        return;
+    if (!w->objectName().isEmpty()) {
+        QString text;
+        if (auto* l = qobject_cast<const QLabel*>(w))
+            text = l->text();
+        else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            text = b->text();
+        else if (auto* c = qobject_cast<const QComboBox*>(w))
+            text = c->currentText();
+        else if (auto* p = qobject_cast<const QPlainTextEdit*>(w))
+            text = p->toPlainText();
+        else if (auto* t = qobject_cast<const QTextEdit*>(w))
+            text = t->toPlainText().left(80);
+        out << QStringLiteral("widget %1 %2 %3 %4")
+                   .arg(w->objectName(), QLatin1String(w->metaObject()->className()), rect(w),
+                        oneLine(text));
+    }
+    for (const QObject* child : w->children())
+        if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow())
+            describeWidget(static_cast<const QWidget*>(child), out);
+}
+
+} // namespace
+
+StateReport::StateReport(QWidget* mainWindow) : QObject(mainWindow), main_(mainWindow) {
+    if (pipeFds[0] < 0 && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { onSignal(); });
+    struct sigaction sa {};
+    sa.sa_handler = onUnixSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    if (qEnvironmentVariableIsSet("SETTINGS_STATE_REPORT"))
+        sigaction(SIGUSR1, &sa, nullptr);
+}
+
+StateReport::~StateReport() {
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGUSR1, SIG_DFL);
+}
+
+void StateReport::onSignal() {
+    char c = 0;
+    while (::read(pipeFds[0], &c, 1) == 1) {
+        if (c == SIGUSR1) {
+            QSaveFile f(qEnvironmentVariable("SETTINGS_STATE_REPORT"));
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write(describe().toUtf8());
+                f.commit();
+            }
+        } else if (main_) {
+            main_->close();
+        }
+    }
+}
+
+QString StateReport::describe() {
+    QStringList out;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->inherits("QMenu"))
+            continue;
+        out << QStringLiteral("window %1 %2 %3 %4 %5")
+                   .arg(top->objectName(), QLatin1String(top->metaObject()->className()), rect(top),
+                        top->isMaximized() ? "maximized" : "normal", oneLine(top->windowTitle()));
+        if (auto* mw = qobject_cast<const QMainWindow*>(top); mw && mw->menuBar()) {
+            QStringList menus;
+            for (QAction* a : mw->menuBar()->actions()) {
+                menus << a->text();
+                if (!a->menu())
+                    continue;
+                QStringList entries;
+                for (QAction* e : a->menu()->actions())
+                    entries << e->text() + (e->isChecked() ? QStringLiteral("[x]") : QString());
+                out << QStringLiteral("menu %1 %2").arg(a->text(), entries.join(QLatin1Char('|')));
+            }
+            out << QStringLiteral("menubar ") + menus.join(QLatin1Char('|'));
+        }
+        describeWidget(top, out);
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace toolkit

@@ -1,0 +1,31 @@
+#pragma once
+// Unix signals for a desktop program: SIGTERM and SIGINT close the main window as the user
+// would (so the program ends cleanly on logout or Ctrl+C), and, when SETTINGS_STATE_REPORT
+// names a file, SIGUSR1 writes what the program shows there: every visible window and named
+// control with its text, and the menu bar with its check marks. Support and the end-to-end
+// checks read it.
+
+#include <QObject>
+#include <QPointer>
+
+class QSocketNotifier;
+class QWidget;
+
+namespace toolkit {
+
+class StateReport : public QObject {
+    Q_OBJECT
+public:
+    explicit StateReport(QWidget* mainWindow);
+    ~StateReport() override;
+
+    // The report as text (also used directly by tests).
+    static QString describe();
+
+private:
+    void onSignal();
+    QPointer<QWidget> main_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace toolkit

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# End-to-end check of the real Settings program under a virtual display with a window manager,
+# driven by real pointer and keyboard input. Usage: e2e.sh BUILD_DIR
+# What the program shows is read from window titles, screenshots and its state report
+# (SIGUSR1 with SETTINGS_STATE_REPORT). Screenshots of a failure stay in BUILD_DIR/e2e-artifacts.
+set -uo pipefail
+build="$(cd "$1" && pwd)"
+art="$build/e2e-artifacts"
+rm -rf "$art"
+mkdir -p "$art"
+work="$(mktemp -d)"
+export KORDRV_SIM_STATE="$work/bench"
+export SETTINGS_STATE_REPORT="$work/state"
+sim="$build/tools/kordrv-sim"
+"$sim" reset >/dev/null
+"$sim" noise 0 >/dev/null
+"$sim" pot RP1 0 >/dev/null
+"$sim" pot RP3 0 >/dev/null
+
+for n in $(seq 150 199); do
+    [ -e "/tmp/.X$n-lock" ] || { export DISPLAY=":$n"; break; }
+done
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+
+step=0
+failures=0
+shot() { import -window root "$art/$(printf %02d "$step")-$1.png" 2>/dev/null; }
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+    shot failure
+    cp "$SETTINGS_STATE_REPORT" "$art/$(printf %02d "$step")-state.txt" 2>/dev/null
+}
+pass() { echo "PASS: $*"; }
+check() { # check "what" command...
+    local what="$1"
+    shift
+    step=$((step + 1))
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+report() {
+    rm -f "$SETTINGS_STATE_REPORT"
+    kill -USR1 "$app" 2>/dev/null || return 1
+    for _ in $(seq 100); do [ -s "$SETTINGS_STATE_REPORT" ] && return 0; sleep 0.02; done
+    return 1
+}
+has() { report && grep -qF -- "$1" "$SETTINGS_STATE_REPORT"; }
+lacks() { report && ! grep -qF -- "$1" "$SETTINGS_STATE_REPORT"; }
+shows() { report && grep -qE "^widget $1 [^ ]+ [^ ]+ $2" "$SETTINGS_STATE_REPORT"; } # NAME REGEX
+eventually() { # eventually SECONDS command...: retries until the command succeeds
+    local t=$(($1 * 10))
+    shift
+    for _ in $(seq "$t"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+window_gone() { ! window_shown "$1"; }
+# Global centre of a named control, from the report.
+centre() {
+    awk -v n="$1" '$1 == "widget" && $2 == n { split($4, g, ","); print int(g[1] + g[3] / 2), int(g[2] + g[4] / 2); exit }' "$SETTINGS_STATE_REPORT"
+}
+click_on() {
+    report || return 1
+    local xy
+    xy=$(centre "$1")
+    [ -n "$xy" ] || return 1
+    xdotool mousemove $xy sleep 0.1 click 1
+}
+
+LD_LIBRARY_PATH="$build/kordrv/sim" "$build/src/Settings" 2>"$art/stderr.txt" &
+app=$!
+
+check "the Setup window opens" eventually 10 window_shown Setup
+check "the cards window opens" eventually 5 window_shown "PCI-RX74-30\(A\) Cards installed"
+check "the help window follows" eventually 5 window_shown "Instructions for Settings utility"
+shot started
+check "Setup is maximised" has "maximized Setup"
+check "menu bar reads File, Settings, Calibration, Help" has "menubar &File|&Settings|&Calibration|&Help"
+check "header line names the card" has "HeaderLabel QLabel 0,"
+check "header text" grep -qF "PCI-RX74-30(A) Series Settings Program" "$SETTINGS_STATE_REPORT"
+check "the card is listed at E800" grep -qF "Base Address: E800" "$SETTINGS_STATE_REPORT"
+
+check "Start in the help window" click_on StartButton
+check "Start opens the Current Inputs popup" eventually 5 window_shown "Current Inputs"
+check "... pinned, its menu entry checked" eventually 3 has "menu &Settings &Current Inputs[x]|&Diode Clamp"
+shot tour
+
+check "a click on jumper CH3" click_on CH3
+check "... selects CH3 in the box" eventually 3 shows ChannelBox 'CH3$'
+
+check "Close in the cards window" click_on CloseButton
+check "... hides it" eventually 3 window_gone "PCI-RX74-30\(A\) Cards installed"
+report
+read -r cx cy <<<"$(centre ClampHighlight)"
+step=$((step + 1))
+xdotool mousemove 5 740 sleep 0.2 mousemove "$cx" "$cy"
+if eventually 3 window_shown "Diode Clamp"; then pass "hovering the clamp spot opens its popup"; else fail "hovering the clamp spot opens its popup"; fi
+shot clamp
+step=$((step + 1))
+xdotool mousemove 5 740
+if eventually 3 window_gone "Diode Clamp"; then pass "leaving it closes the popup"; else fail "leaving it closes the popup"; fi
+
+# The calibration popup from its menu, by keyboard: Alt+C, Enter.
+xdotool mousemove 5 740
+xdotool key --clearmodifiers alt+c sleep 0.3 key Return
+check "the Calibration menu opens its popup" eventually 5 window_shown Calibration
+check "Begin Calibration" click_on CalibButton
+check "the wizard shows its first step" eventually 5 has "CTitle QLabel"
+check "... Adjust Bipolar Offset RP1" eventually 3 has "Adjust Bipolar Offset RP1"
+check "reading 0.000 V at 0 V" eventually 3 shows ReadVolt '0\.000$'
+"$sim" input 5 >/dev/null
+check "the reading follows the bench: 5.000 V at 5 V" eventually 3 shows ReadVolt '5\.000$'
+check "... 1024 counts" shows ReadCount '1024$'
+shot wizard
+"$sim" input 0 >/dev/null
+check "Quit leaves the wizard" click_on Quit
+check "... and hides its panels" eventually 3 lacks "InstPanel"
+
+xdotool mousemove 5 740
+xdotool key --clearmodifiers alt+f sleep 0.3 key e
+step=$((step + 1))
+ended=no
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || { ended=yes; break; }; sleep 0.1; done
+if [ "$ended" = yes ]; then
+    wait "$app"
+    rc=$?
+    app=""
+    if [ "$rc" -eq 0 ]; then pass "File, Exit ends the program with 0"; else fail "exit code $rc"; fi
+else
+    fail "File, Exit did not end the program"
+fi
+
+total=$step
+echo "$((total - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ] && rm -rf "$art"
+exit $((failures > 0))
