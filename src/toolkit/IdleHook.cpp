@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace toolkit {
 
@@ -20,15 +21,28 @@ void IdleHook::set(QWidget* mainWindow, std::function<void()> onIdle) {
 }
 
 void IdleHook::clear() {
-    if (window_)
+    if (window_) {
         window_->removeEventFilter(this);
+        if (QWindow* handle = window_->windowHandle())
+            handle->removeEventFilter(this);
+    }
     onIdle_ = nullptr;
 }
 
 bool IdleHook::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Show) {
         window_->removeEventFilter(this);
-        arm();
+        // The queue is idle only once the window system has exposed the new window and it
+        // has been drawn: until then the expose is still on its way from the server.
+        QWindow* handle = window_->windowHandle();
+        if (handle && !handle->isExposed())
+            handle->installEventFilter(this);
+        else
+            arm();
+    } else if (window_ && watched == window_->windowHandle() && event->type() == QEvent::Expose &&
+               window_->windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        arm(); // queued behind the paint that this expose starts
     }
     return false;
 }

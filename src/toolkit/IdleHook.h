@@ -1,6 +1,7 @@
 #pragma once
-// The application's idle moment: a callback run once the main window has been shown and every
-// pending event has been processed (a zero-interval timer started on the show).
+// The application's idle moment: a callback run once the main window has been shown and drawn
+// and every pending event has been processed (a zero-interval timer started once the window
+// system has exposed the window).
 
 #include <QObject>
 #include <QPointer>
