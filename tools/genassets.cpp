@@ -254,8 +254,24 @@ int main(int argc, char** argv) {
     const QString dir = argc > 1 ? argv[1] : ".";
     const QByteArray boardPath = (dir + "/board.jpg").toLocal8Bit();
     const QByteArray potsPath = (dir + "/trimpots.jpg").toLocal8Bit();
-    if (!writeJpeg(board(), boardPath.constData(), true) ||
-        !writeJpeg(pots(), potsPath.constData(), false)) {
+    // The desktop icon: the trim pots and the jumper row of the card, in a rounded tile.
+    const QImage photo = board();
+    QImage icon(128, 128, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(4, 4, 120, 120), 18, 18);
+        p.setClipPath(tile);
+        p.drawImage(QRectF(4, 4, 120, 120), photo, QRectF(60, 0, 200, 200));
+        p.setClipping(false);
+        p.setPen(QPen(QColor(10, 50, 25), 3));
+        p.drawPath(tile);
+    }
+    if (!writeJpeg(photo, boardPath.constData(), true) ||
+        !writeJpeg(pots(), potsPath.constData(), false) || !icon.save(dir + "/settings-icon.png")) {
         std::fprintf(stderr, "genassets: cannot write into %s\n", qPrintable(dir));
         return 1;
     }

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -77,8 +78,30 @@ StateReport::StateReport(QWidget* mainWindow) : QObject(mainWindow), main_(mainW
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
-    if (qEnvironmentVariableIsSet("SETTINGS_STATE_REPORT"))
+    if (qEnvironmentVariableIsSet("SETTINGS_STATE_REPORT")) {
         sigaction(SIGUSR1, &sa, nullptr);
+        qApp->installEventFilter(this);
+    }
+}
+
+bool StateReport::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && !reportPending_) {
+        reportPending_ = true; // one report once the events of this moment are done
+        QTimer::singleShot(0, this, [this] {
+            reportPending_ = false;
+            writeReport();
+        });
+    }
+    return false;
+}
+
+void StateReport::writeReport() {
+    QSaveFile f(qEnvironmentVariable("SETTINGS_STATE_REPORT"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(describe().toUtf8());
+        f.commit();
+    }
 }
 
 StateReport::~StateReport() {
@@ -90,15 +113,10 @@ StateReport::~StateReport() {
 void StateReport::onSignal() {
     char c = 0;
     while (::read(pipeFds[0], &c, 1) == 1) {
-        if (c == SIGUSR1) {
-            QSaveFile f(qEnvironmentVariable("SETTINGS_STATE_REPORT"));
-            if (f.open(QIODevice::WriteOnly)) {
-                f.write(describe().toUtf8());
-                f.commit();
-            }
-        } else if (main_) {
+        if (c == SIGUSR1)
+            writeReport();
+        else if (main_)
             main_->close();
-        }
     }
 }
 
