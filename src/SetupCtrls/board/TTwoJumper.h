@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "LeftClick.h"
+
 class TTwoJumper : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +59,6 @@ private:
     QColor jumperColor_{128, 0, 0};
     QColor pinColor_{255, 255, 0};
     TBorderStyle borderStyle_ = bsSingle;
-    bool pressed_ = false;
+    toolkit::LeftClick click_;
     int paintCount_ = 0;
 };

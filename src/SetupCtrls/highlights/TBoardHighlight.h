@@ -7,6 +7,8 @@
 #include <QRgb>
 #include <QWidget>
 
+#include "LeftClick.h"
+
 class QAction;
 class QMenuBar;
 class TPopupForm;
@@ -93,5 +95,5 @@ private:
     TPopupForm* popup_ = nullptr;
     QPointer<QMenuBar> menu_;
     bool initialized_ = false;
-    bool pressed_ = false;
+    toolkit::LeftClick click_;
 };

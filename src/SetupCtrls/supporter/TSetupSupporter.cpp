@@ -143,28 +143,33 @@ void TSetupSupporter::buildTechForm() {
     auto* tech = new TTechForm(form_);
     tech->setObjectName(QStringLiteral("TechForm"));
     tech->setWindowTitle(QStringLiteral("Technical Support"));
-    tech->TechMemo = new QPlainTextEdit(tech);
-    tech->TechMemo->setObjectName(QStringLiteral("TechMemo"));
-    tech->TechMemo->setGeometry(0, 0, 305, 89);
-    tech->TechMemo->setReadOnly(true);
-    tech->TechMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tech->TechMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Fitted around its controls (305 x 122), the button centred: 116.
+    buildMemoWindow(tech, "TechMemo", tech->TechMemo, tech->CloseButton, 116);
     tech->TechMemo->setPlainText(
         core::techSupportText(CompanyName, CallHow).replace(QStringLiteral("\r\n"), "\n"));
-    tech->CloseButton = new QPushButton(QStringLiteral("Close"), tech);
-    tech->CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    tech->CloseButton->setGeometry(157, 97, 73, 25);
-    tech->CancelButton = tech->CloseButton;
-    tech->KeepsKeys = tech->TechMemo;
-    connect(tech->CloseButton, &QPushButton::clicked, this,
-            [this, tech] { CloseButtonClick(tech->CloseButton); });
-    QWidget::setTabOrder(tech->CloseButton, tech->TechMemo);
-    tech->resize(305, 122);
-    AnchorKeeper::setAnchors(tech->TechMemo, akLeft | akTop | akRight | akBottom);
-    tech->CloseButton->move((tech->width() - tech->CloseButton->width()) / 2, 97);
-    AnchorKeeper::setAnchors(tech->CloseButton, akBottom);
     tech->CloseButton->setFocus();
     TechForm = tech;
+}
+
+void TSetupSupporter::buildMemoWindow(TSupportWindow* window, const char* memoName,
+                                      QPlainTextEdit*& memo, QPushButton*& close, int closeLeft) {
+    memo = new QPlainTextEdit(window);
+    memo->setObjectName(QLatin1String(memoName));
+    memo->setGeometry(0, 0, 305, 89);
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    close = new QPushButton(QStringLiteral("Close"), window);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    close->setGeometry(closeLeft, 97, 73, 25);
+    window->CancelButton = close;
+    window->KeepsKeys = memo;
+    QPushButton* button = close;
+    connect(button, &QPushButton::clicked, this, [this, button] { CloseButtonClick(button); });
+    QWidget::setTabOrder(close, memo);
+    window->resize(305, 122);
+    AnchorKeeper::setAnchors(memo, akLeft | akTop | akRight | akBottom);
+    AnchorKeeper::setAnchors(close, akBottom);
 }
 
 bool TSetupSupporter::buildCardList() {
@@ -186,27 +191,12 @@ bool TSetupSupporter::buildCardList() {
     auto* list = new TPCIForm(form_);
     list->setObjectName(QStringLiteral("PCIForm"));
     list->setWindowTitle(name + QStringLiteral(" Cards installed"));
-    list->PCIMemo = new QPlainTextEdit(list);
-    list->PCIMemo->setObjectName(QStringLiteral("PCIMemo"));
-    list->PCIMemo->setGeometry(0, 0, 305, 89);
+    // Fitted around its controls; the button stays at 115, one pixel left of the centre.
+    buildMemoWindow(list, "PCIMemo", list->PCIMemo, list->CloseButton, 115);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(10);
     tahoma.setBold(true);
     list->PCIMemo->setFont(tahoma);
-    list->PCIMemo->setReadOnly(true);
-    list->PCIMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->PCIMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    list->CloseButton = new QPushButton(QStringLiteral("Close"), list);
-    list->CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    list->CloseButton->setGeometry(115, 97, 73, 25);
-    list->CancelButton = list->CloseButton;
-    list->KeepsKeys = list->PCIMemo;
-    connect(list->CloseButton, &QPushButton::clicked, this,
-            [this, list] { CloseButtonClick(list->CloseButton); });
-    QWidget::setTabOrder(list->CloseButton, list->PCIMemo);
-    list->resize(305, 122);
-    AnchorKeeper::setAnchors(list->PCIMemo, akLeft | akTop | akRight | akBottom);
-    AnchorKeeper::setAnchors(list->CloseButton, akBottom);
     PCIForm = list;
     list->show();
     list->CloseButton->setFocus();

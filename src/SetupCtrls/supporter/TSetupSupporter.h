@@ -11,6 +11,9 @@
 
 class QLabel;
 class QMainWindow;
+class QPlainTextEdit;
+class QPushButton;
+class TSupportWindow;
 class THelpForm;
 class TPCIForm;
 class TTechForm;
@@ -58,6 +61,9 @@ private:
     void buildHelpForm();
     void buildTechForm();
     bool buildCardList();
+    // A text box over a Close button, as the support and card-list windows have.
+    void buildMemoWindow(TSupportWindow* window, const char* memoName, QPlainTextEdit*& memo,
+                         QPushButton*& close, int closeLeft);
 
     QMainWindow* form_ = nullptr;
     QTimer timer_;
