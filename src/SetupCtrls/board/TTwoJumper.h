@@ -2,13 +2,12 @@
 // A two-pin jumper of the card as seen from above; clicking it fits or removes the shunt cap.
 
 #include "JumperGlyph.h"
+#include "LeftClick.h"
 #include "SetupEvents.h"
 
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-
-#include "LeftClick.h"
 
 class TTwoJumper : public QWidget {
     Q_OBJECT

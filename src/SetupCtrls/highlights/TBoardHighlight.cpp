@@ -305,12 +305,10 @@ void TBoardHighlight::ShowPopup() {
     pinned_ = false;
 
     // The frame is the window manager's and unknown until the window has been shown once, so
-    // the sizes below are taken as the window's own (client) sizes.
-    const int frameW = 0, frameH = 0;
-
+    // the sizes below are the window's own (client) sizes.
     int memo = 58;
     int pl = 0, pt = 0;
-    int overallW = 194, overallH = 141;
+    int cw = 194, ch = 141;
     TRadioPanel* panel = radioPanel_;
     if (panel) {
         memo = panel->MemoHeight;
@@ -318,13 +316,12 @@ void TBoardHighlight::ShowPopup() {
         popup_->OnDeactivate = panel->OnDeactivate;
         pl = panel->x();
         pt = panel->y();
-        overallW = panel->width() + frameW;
-        overallH = panel->height() + memo + 51 + frameH;
+        cw = panel->width();
+        ch = panel->height() + memo + 51;
     }
     popup_->setWindowTitle(plainTitle_);
-    overallW = std::max(194, overallW);
-    overallH = std::max(122, overallH);
-    const int cw = overallW - frameW, ch = overallH - frameH;
+    cw = std::max(194, cw);
+    ch = std::max(122, ch);
     popup_->resize(cw, ch);
     popup_->setMinimumSize(cw, ch);
     popup_->setProperty("Tag", int(type_));
@@ -397,12 +394,12 @@ void TBoardHighlight::ShowPopup() {
         const QSize s = screen->size();
         if (left < 0)
             left = 0;
-        else if (left + overallW > s.width())
-            left = s.width() - overallW;
+        else if (left + cw > s.width())
+            left = s.width() - cw;
         if (top < 0)
             top = 0;
-        else if (top + overallH > s.height())
-            top = s.height() - overallH;
+        else if (top + ch > s.height())
+            top = s.height() - ch;
     }
     popup_->move(left, top);
     popup_->show();

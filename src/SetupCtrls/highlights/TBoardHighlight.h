@@ -2,17 +2,17 @@
 // A glowing ring over one option area of the card photograph. Pointing at it opens its popup,
 // clicking pins the popup, and its first paint adds its entry to the main menu.
 
+#include "LeftClick.h"
+#include "TRadioPanel.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QRgb>
 #include <QWidget>
 
-#include "LeftClick.h"
-
 class QAction;
 class QMenuBar;
 class TPopupForm;
-#include "TRadioPanel.h"
 
 enum THighlightType : unsigned char { htOptions = 0, htSettings = 1, htCalibration = 2 };
 
