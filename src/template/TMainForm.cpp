@@ -1,6 +1,7 @@
 #include "TMainForm.h"
 
 #include "CardDescription.h"
+#include "EditableOnShow.h"
 #include "EllipseShape.h"
 #include "IdleHook.h"
 #include "JpegDecoder.h"
@@ -58,55 +59,6 @@ QFrame* raisedPanel(QWidget* parent, const char* name, int x, int y, int w, int 
     return p;
 }
 
-// Makes a drop-down box editable when it is first shown, just before it is drawn. The boxes
-// sit in hidden panels until their popup opens, and the first line edit of a program is costly
-// to create (input methods), so start-up does not pay for it.
-class EditableOnShow : public QObject {
-public:
-    EditableOnShow(QComboBox* box, std::function<void()> onChange)
-        : QObject(box), box_(box), onChange_(std::move(onChange)) {
-        box->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show && !box_->isEditable()) {
-            box_->removeEventFilter(this);
-            makeEditable();
-        }
-        return false;
-    }
-
-private:
-    void makeEditable() {
-        const QSignalBlocker block(box_);
-        const int index = box_->currentIndex();
-        box_->setEditable(true);
-        box_->setInsertPolicy(QComboBox::NoInsert);
-        box_->setCompleter(nullptr);
-        box_->setCurrentIndex(index);
-        if (index < 0)
-            box_->setEditText(QString());
-        QComboBox* box = box_;
-        auto onChange = onChange_;
-        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box,
-                         [box, onChange](const QString& text) {
-                             // Typed text selects the item it names exactly, or no item.
-                             const int match = box->findText(text, Qt::MatchFixedString);
-                             {
-                                 const QSignalBlocker block(box);
-                                 const int cursor = box->lineEdit()->cursorPosition();
-                                 box->setCurrentIndex(match);
-                                 box->setEditText(text);
-                                 box->lineEdit()->setCursorPosition(cursor);
-                             }
-                             onChange();
-                         });
-    }
-
-    QComboBox* box_;
-    std::function<void()> onChange_;
-};
-
 // An editable drop-down box whose change handler runs on user changes only: a chosen item, or
 // edited text.
 QComboBox* dropDown(QWidget* parent, const char* name, const QStringList& items, int x, int y,
@@ -117,7 +69,7 @@ QComboBox* dropDown(QWidget* parent, const char* name, const QStringList& items,
     box->setCurrentIndex(-1);
     box->setGeometry(x, y, w, h);
     QObject::connect(box, &QComboBox::activated, box, [onChange](int) { onChange(); });
-    new EditableOnShow(box, std::move(onChange));
+    new toolkit::EditableOnShow(box, std::move(onChange));
     return box;
 }
 
