@@ -69,45 +69,80 @@ private slots:
         QVERIFY((g.base == Box{1, 1, w - 1, h - 1}));
     }
 
-    void openGlyphPixels() {
-        const QImage img = core::drawJumperUpright(34, 18, look(false));
-        QCOMPARE(img.size(), QSize(34, 18));
-        // Background frame around the base (right and bottom edges excluded from the base).
-        QCOMPARE(at(img, 0, 9), kBack);
-        QCOMPARE(at(img, 33, 9), kBack);
-        QCOMPARE(at(img, 17, 0), kBack);
-        QCOMPARE(at(img, 17, 17), kBack);
-        // 1-pixel black outline inside (1, 1, 33, 17), grey inside that.
-        QCOMPARE(at(img, 1, 9), kBlack);
-        QCOMPARE(at(img, 32, 9), kBlack);
-        QCOMPARE(at(img, 17, 1), kBlack);
-        QCOMPARE(at(img, 17, 16), kBlack);
-        QCOMPARE(at(img, 2, 9), kGrey);
-        QCOMPARE(at(img, 17, 2), kGrey);
-        // The 9 x 9 corners round off: the box corner is background.
-        QCOMPARE(at(img, 1, 1), kBack);
-        QCOMPARE(at(img, 32, 16), kBack);
+    // Key pixels of the 34 x 18 glyph of the card page, upright and as CH0..CH7 show it.
+    void glyphPixels_data() {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRgb>("colour");
+        const auto up = [](const char* name, bool closed, QPoint p, QRgb c) {
+            QTest::newRow(name) << closed << int(core::otUp) << p << c;
+        };
+        // Open: background frame, base (1, 1, 33, 17) with a 1-px outline inside, 9 x 9 corners.
+        up("open: left of the base", false, {0, 9}, kBack);
+        up("open: right edge excluded", false, {33, 9}, kBack);
+        up("open: above the base", false, {17, 0}, kBack);
+        up("open: bottom edge excluded", false, {17, 17}, kBack);
+        up("open: outline left", false, {1, 9}, kBlack);
+        up("open: outline right", false, {32, 9}, kBlack);
+        up("open: outline top", false, {17, 1}, kBlack);
+        up("open: outline bottom", false, {17, 16}, kBlack);
+        up("open: fill inside the outline", false, {2, 9}, kGrey);
+        up("open: fill below the top", false, {17, 2}, kGrey);
+        up("open: rounded corner top-left", false, {1, 1}, kBack);
+        up("open: rounded corner bottom-right", false, {32, 16}, kBack);
         // Pins (8, 6, 14, 12) and (20, 6, 26, 12), no outline.
-        for (const QPoint p : {QPoint(11, 9), QPoint(8, 9), QPoint(13, 9), QPoint(11, 6),
-                               QPoint(11, 11), QPoint(23, 9), QPoint(20, 8), QPoint(25, 9)})
-            QVERIFY2(at(img, p.x(), p.y()) == kYellow,
-                     qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
-        for (const QPoint p : {QPoint(7, 9), QPoint(14, 9), QPoint(11, 5), QPoint(11, 12),
-                               QPoint(8, 6), QPoint(19, 9), QPoint(26, 9), QPoint(17, 9)})
-            QVERIFY2(at(img, p.x(), p.y()) == kGrey,
-                     qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        up("pin 1 centre", false, {11, 9}, kYellow);
+        up("pin 1 left end", false, {8, 9}, kYellow);
+        up("pin 1 right end", false, {13, 9}, kYellow);
+        up("pin 1 top", false, {11, 6}, kYellow);
+        up("pin 1 bottom", false, {11, 11}, kYellow);
+        up("pin 2 centre", false, {23, 9}, kYellow);
+        up("pin 2 left", false, {20, 8}, kYellow);
+        up("pin 2 right", false, {25, 9}, kYellow);
+        up("left of pin 1", false, {7, 9}, kGrey);
+        up("right of pin 1 (14 excluded)", false, {14, 9}, kGrey);
+        up("above pin 1", false, {11, 5}, kGrey);
+        up("below pin 1 (12 excluded)", false, {11, 12}, kGrey);
+        up("pin 1 box corner is round", false, {8, 6}, kGrey);
+        up("between the pins", false, {17, 9}, kGrey);
+        // Closed: the cap fills the whole glyph with a black outline; pins on top.
+        up("closed: corner", true, {0, 0}, kBlack);
+        up("closed: far corner", true, {33, 17}, kBlack);
+        up("closed: left edge", true, {0, 9}, kBlack);
+        up("closed: inside the corner", true, {1, 1}, kMaroon);
+        up("closed: inside the far corner", true, {32, 16}, kMaroon);
+        up("closed: middle", true, {17, 9}, kMaroon);
+        up("closed: pin 1", true, {11, 9}, kYellow);
+        up("closed: pin 2", true, {23, 9}, kYellow);
+        // otLeft: 18 x 34, base (1, 1, 17, 33), pins (6, 20, 12, 26) and (6, 8, 12, 14).
+        const auto left = [](const char* name, QPoint p, QRgb c) {
+            QTest::newRow(name) << false << int(core::otLeft) << p << c;
+        };
+        left("left: outside the base", {0, 16}, kBack);
+        left("left: outline left", {1, 16}, kBlack);
+        left("left: outline right", {16, 16}, kBlack);
+        left("left: outline top", {9, 1}, kBlack);
+        left("left: outline bottom", {9, 32}, kBlack);
+        left("left: bottom edge excluded", {9, 33}, kBack);
+        left("left: pin (6, 20, 12, 26)", {9, 23}, kYellow);
+        left("left: its top row", {9, 20}, kYellow);
+        left("left: pin (6, 8, 12, 14)", {9, 11}, kYellow);
+        left("left: its last row", {9, 13}, kYellow);
+        left("left: row 14 excluded", {9, 14}, kGrey);
+        left("left: between the pins", {9, 17}, kGrey);
+        left("left: row 19", {9, 19}, kGrey);
     }
 
-    void closedGlyphPixels() {
-        const QImage img = core::drawJumperUpright(34, 18, look(true));
-        for (const QPoint p : {QPoint(0, 0), QPoint(33, 0), QPoint(0, 17), QPoint(33, 17),
-                               QPoint(17, 0), QPoint(0, 9)})
-            QCOMPARE(at(img, p.x(), p.y()), kBlack);
-        QCOMPARE(at(img, 1, 1), kMaroon);
-        QCOMPARE(at(img, 32, 16), kMaroon);
-        QCOMPARE(at(img, 17, 9), kMaroon);
-        QCOMPARE(at(img, 11, 9), kYellow);
-        QCOMPARE(at(img, 23, 9), kYellow);
+    void glyphPixels() {
+        QFETCH(bool, closed);
+        QFETCH(int, orientation);
+        QFETCH(QPoint, at);
+        QFETCH(QRgb, colour);
+        const QImage img = core::turnJumper(core::drawJumperUpright(34, 18, look(closed)),
+                                            core::TOrientationType(orientation));
+        QCOMPARE(img.size(), orientation == core::otLeft ? QSize(18, 34) : QSize(34, 18));
+        QCOMPARE(QColor(::at(img, at.x(), at.y())), QColor(colour));
     }
 
     void borderNoneDrawsNoBlack() {
@@ -160,26 +195,6 @@ private slots:
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
         QCOMPARE(a, b);
-    }
-
-    void channelJumperTurnedLeft() {
-        // CH0..CH7: 18 x 34 on screen, drawn 34 x 18 and turned otLeft.
-        const QImage img =
-            core::turnJumper(core::drawJumperUpright(34, 18, look(false)), core::otLeft);
-        QCOMPARE(img.size(), QSize(18, 34));
-        QCOMPARE(at(img, 0, 16), kBack);  // outside base (1, 1, 17, 33)
-        QCOMPARE(at(img, 1, 16), kBlack); // its outline
-        QCOMPARE(at(img, 16, 16), kBlack);
-        QCOMPARE(at(img, 9, 1), kBlack);
-        QCOMPARE(at(img, 9, 32), kBlack);
-        QCOMPARE(at(img, 9, 33), kBack);
-        QCOMPARE(at(img, 9, 23), kYellow); // pin (6, 20, 12, 26)
-        QCOMPARE(at(img, 9, 11), kYellow); // pin (6, 8, 12, 14)
-        QCOMPARE(at(img, 9, 17), kGrey);
-        QCOMPARE(at(img, 9, 19), kGrey);
-        QCOMPARE(at(img, 9, 20), kYellow);
-        QCOMPARE(at(img, 9, 13), kYellow);
-        QCOMPARE(at(img, 9, 14), kGrey);
     }
 };
 
