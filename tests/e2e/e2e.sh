@@ -97,6 +97,10 @@ check "Start in the help window" click_on StartButton
 check "Start opens the Current Inputs popup" eventually 5 window_shown "Current Inputs"
 check "... pinned, its menu entry checked" eventually 3 has "menu &Settings &Current Inputs[x]|&Diode Clamp"
 shot tour
+on_screen() { # the window named $1 lies inside the 1024 x 768 screen, frame and all
+    report && awk -v n="$1" '$1 == "window" && $2 == n { split($4, g, ","); ok = g[1] >= 0 && g[2] >= 0 && g[1] + g[3] <= 1024 && g[2] + g[4] <= 768 } END { exit !ok }' "$SETTINGS_STATE_REPORT"
+}
+check "... and stays on screen with its frame" eventually 3 on_screen CurrentInputsPopup
 
 check "a click on jumper CH3" click_on CH3
 check "... selects CH3 in the box" eventually 3 shows ChannelBox 'CH3$'

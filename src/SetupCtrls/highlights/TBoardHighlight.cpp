@@ -10,14 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 
 namespace {
@@ -390,18 +388,8 @@ void TBoardHighlight::ShowPopup() {
     QWidget::setTabOrder(done, memoBox);
     popup_->watchPointer(popup_);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize s = screen->size();
-        if (left < 0)
-            left = 0;
-        else if (left + cw > s.width())
-            left = s.width() - cw;
-        if (top < 0)
-            top = 0;
-        else if (top + ch > s.height())
-            top = s.height() - ch;
-    }
     popup_->move(left, top);
+    popup_->KeepOnScreen();
     popup_->show();
     popup_->activateWindow();
     if (panel)

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 TPopupForm::TPopupForm(TBoardHighlight* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), FHighlight(owner) {
@@ -35,6 +37,34 @@ void TPopupForm::PointerLeft() {
     if (outer.contains(QCursor::pos()) || !FAutoClose)
         return;
     close();
+}
+
+void TPopupForm::KeepOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize s = screen->size();
+    const QRect outer = frameGeometry();
+    QPoint to = outer.topLeft();
+    // One correction a direction: a window larger than the screen may end off its left or top.
+    if (outer.left() < 0)
+        to.setX(0);
+    else if (outer.left() + outer.width() > s.width())
+        to.setX(s.width() - outer.width());
+    if (outer.top() < 0)
+        to.setY(0);
+    else if (outer.top() + outer.height() > s.height())
+        to.setY(s.height() - outer.height());
+    if (to != outer.topLeft())
+        move(to);
+}
+
+void TPopupForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!frameCorrected_ && isVisible() && frameGeometry() != geometry()) {
+        frameCorrected_ = true;
+        KeepOnScreen();
+    }
 }
 
 void TPopupForm::changeEvent(QEvent* event) {

@@ -25,9 +25,16 @@ public:
     void watchPointer(QWidget* w);
     // The pointer-leave handler: close an auto-close popup once the pointer is outside.
     void PointerLeft();
+    // Keeps the window on screen; done again, once, when the window manager's frame becomes
+    // known after the first show.
+    void KeepOnScreen();
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    bool frameCorrected_ = false;
 };
