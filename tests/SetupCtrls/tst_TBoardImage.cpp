@@ -105,10 +105,15 @@ private slots:
 
     void tourWithoutFirstDoesNothing() {
         TBoardImage b;
+        auto* spot = new TBoardHighlight(&b); // on the board, but not its First
         QEvent tour(TBoardImage::WM_STARTTOUR);
+        QVERIFY(QCoreApplication::sendEvent(&b, &tour)); // handled
+        QVERIFY(!spot->isLit());
+        QVERIFY(!spot->popupForm());
+        b.First = spot;
         QVERIFY(QCoreApplication::sendEvent(&b, &tour));
-        QVERIFY(!b.First);
-        QCOMPARE(b.GetPalette(), quintptr(0));
+        QVERIFY(spot->isLit() && spot->isPinned()); // with First set the tour does start
+        QCOMPARE(b.GetPalette(), quintptr(0));      // no palettes on this window system
     }
 };
 

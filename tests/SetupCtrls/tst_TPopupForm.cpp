@@ -48,33 +48,26 @@ private slots:
 
     void keptOnScreen_data() {
         QTest::addColumn<QRect>("panel");
-        QTest::addColumn<QPoint>("expected"); // before adding the board's shift
-        QTest::addColumn<bool>("shifted");
+        QTest::addColumn<QPoint>("expected");
+        // The fixture's board moves from its layout place (150, 178) to (200, 166), so a popup
+        // stands at its panel's place shifted by (50, -12) unless a screen edge is in the way.
+        QTest::newRow("inside: no correction") << QRect(300, 200, 169, 97) << QPoint(350, 188);
         QTest::newRow("bottom edge: ends at 768")
-            << QRect(392, 560, 169, 177) << QPoint(392, 768 - 286) << false;
+            << QRect(392, 560, 169, 177) << QPoint(442, 768 - 286);
         QTest::newRow("right edge: ends at 1024")
-            << QRect(950, 100, 169, 97) << QPoint(1024 - 194, 100) << false;
-        QTest::newRow("inside: no correction")
-            << QRect(300, 200, 169, 97) << QPoint(300, 200) << true;
+            << QRect(950, 100, 169, 97) << QPoint(1024 - 194, 88);
     }
 
     void keptOnScreen() {
         QFETCH(QRect, panel);
         QFETCH(QPoint, expected);
-        QFETCH(bool, shifted);
         BoardFixture f;
         auto* s = f.spot("&X", QRect(10, 10, 30, 30), f.panel("P", panel));
         f.show();
+        QCOMPARE(f.board->pos() - QPoint(f.board->LayoutLeft(), f.board->LayoutTop()),
+                 QPoint(50, -12));
         f.enter(s, f.centre(s));
-        const QPoint shift(f.board->x() - f.board->LayoutLeft(),
-                           f.board->y() - f.board->LayoutTop());
-        TPopupForm* p = s->popupForm();
-        if (shifted)
-            QCOMPARE(p->pos(), expected + shift);
-        else if (expected.y() != panel.y())
-            QCOMPARE(p->pos(), QPoint(panel.x() + shift.x(), expected.y()));
-        else
-            QCOMPARE(p->pos(), QPoint(expected.x(), panel.y() + shift.y()));
+        QCOMPARE(s->popupForm()->pos(), expected);
     }
 
     void negativePlacesMoveToZero() {
