@@ -1,34 +1,18 @@
 #include "TBoardHighlight.h"
 
-#include "AnchorKeeper.h"
 #include "RingShade.h"
+#include "TBoardHighlightKind.h"
 #include "TBoardImage.h"
 #include "TPopupForm.h"
 #include "TRadioPanel.h"
-#include "UniqueName.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCursor>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStatusBar>
 
-namespace {
+using highlight_kind::Kind;
+using highlight_kind::kindOf;
 
-struct Kind {
-    QRgb colour;
-    float idle, hot, bright;
-    const char* menuCaption;
-    const char* menuStem;
-    QStringList insertBefore;
-};
-
-const Kind& kindOf(THighlightType t) {
+const Kind& highlight_kind::kindOf(THighlightType t) {
     static const Kind kinds[3] = {
         {qRgb(0, 0, 255), 0.25f, 0.5f, 1.0f, "&Options", "Options", {"&Help"}},
         {qRgb(255, 255, 0),
@@ -42,6 +26,8 @@ const Kind& kindOf(THighlightType t) {
     };
     return kinds[t <= htCalibration ? t : htSettings];
 }
+
+namespace {
 
 bool isIdentifierStart(QChar c) {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
@@ -283,258 +269,4 @@ void TBoardHighlight::SetPopupActive(bool value, bool propagate) {
             ++i;
         }
     }
-}
-
-void TBoardHighlight::ShowPopup() {
-    if (popup_) {
-        if (popup_->isHidden())
-            pinned_ = false;
-        popup_->show();
-        popup_->raise();
-        popup_->activateWindow();
-        return;
-    }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle() == plainTitle_ && w->property("Tag").toInt() == int(type_))
-            return; // the group's popup exists already
-    }
-    popup_ = new TPopupForm(this);
-    popup_->setObjectName(identTitle_ + QStringLiteral("Popup"));
-    pinned_ = false;
-
-    // The frame is the window manager's and unknown until the window has been shown once, so
-    // the sizes below are the window's own (client) sizes.
-    int memo = 58;
-    int pl = 0, pt = 0;
-    int cw = 194, ch = 141;
-    TRadioPanel* panel = radioPanel_;
-    if (panel) {
-        memo = panel->MemoHeight;
-        popup_->OnActivate = panel->OnActivate;
-        popup_->OnDeactivate = panel->OnDeactivate;
-        pl = panel->x();
-        pt = panel->y();
-        cw = panel->width();
-        ch = panel->height() + memo + 51;
-    }
-    popup_->setWindowTitle(plainTitle_);
-    cw = std::max(194, cw);
-    ch = std::max(122, ch);
-    popup_->resize(cw, ch);
-    popup_->setMinimumSize(cw, ch);
-    popup_->setProperty("Tag", int(type_));
-
-    if (panel) {
-        panel->setParent(popup_);
-        panel->move(0, 0);
-        panel->setVisible(true);
-        toolkit::AnchorKeeper::setAnchors(panel, panel->FinalAnchors());
-        panel->InPopup = true;
-    }
-
-    int a = 0, b = 0;
-    QWidget* board = parentWidget();
-    if (parentIsBoardImage()) {
-        auto* image = static_cast<TBoardImage*>(board);
-        a = image->LayoutLeft() - pl;
-        b = image->LayoutTop() - pt;
-    }
-    if (!panel) {
-        a = 0;
-        b = board ? -(board->height() + 38) : -38;
-    }
-    int left = (board ? board->x() : 0) - a;
-    int top = (board ? board->y() : 0) - b;
-
-    popup_->OnClose = [this](QObject*) { PopupClosed(); };
-
-    using namespace toolkit;
-    auto* status = new QStatusBar(popup_);
-    status->setObjectName(QStringLiteral("PopupStatus"));
-    status->setGeometry(0, ch - 19, cw, 19);
-    status->setSizeGripEnabled(true);
-    AnchorKeeper::setAnchors(status, akLeft | akRight | akBottom);
-    popup_->PopupStatus = status;
-
-    auto button = [&](const char* name, const QString& caption, int x, Anchors anchors) {
-        auto* b = new QPushButton(caption, popup_);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, ch - 44, 58, 25);
-        b->setAutoDefault(false);
-        AnchorKeeper::setAnchors(b, anchors);
-        return b;
-    };
-    QPushButton* prev = button("PreviousButton", tr("Previous"), 6, akLeft | akBottom);
-    QPushButton* next = button("NextButton", tr("Next"), (cw - 58) / 2, akBottom);
-    QPushButton* done = button("DoneButton", tr("Done"), cw - 64, akRight | akBottom);
-    connect(prev, &QPushButton::clicked, this, [this] { PreviousButtonClick(); });
-    connect(next, &QPushButton::clicked, this, [this] { NextButtonClick(); });
-    connect(done, &QPushButton::clicked, this, [this] { DoneClick(); });
-
-    auto* memoBox = new QPlainTextEdit(popup_);
-    memoBox->setObjectName(QStringLiteral("StatusMemo"));
-    memoBox->setReadOnly(true);
-    memoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memoBox->setGeometry(6, (ch - 44) - 6 - memo, cw - 12, memo);
-    if (panel)
-        memoBox->setPlainText(panel->Lines.join(QLatin1Char('\n')));
-    AnchorKeeper::setAnchors(memoBox, akLeft | akTop | akRight | akBottom);
-    // Keyboard order after the panel: status, Previous, Next, Done, text.
-    if (panel)
-        QWidget::setTabOrder(panel, prev);
-    QWidget::setTabOrder(prev, next);
-    QWidget::setTabOrder(next, done);
-    QWidget::setTabOrder(done, memoBox);
-    popup_->watchPointer(popup_);
-
-    popup_->move(left, top);
-    popup_->KeepOnScreen();
-    popup_->show();
-    popup_->activateWindow();
-    if (panel)
-        panel->setFocus();
-    else
-        done->setFocus();
-}
-
-void TBoardHighlight::PopupClosed() {
-    SetMenuChecked(false);
-    if (popup_)
-        popup_->FAutoClose = false;
-    lit_ = false;
-    update();
-    if (parentIsBoardImage()) {
-        for (TBoardHighlight* h : linkedGroup()) {
-            h->lit_ = false;
-            h->update();
-        }
-    }
-}
-
-void TBoardHighlight::DoneClick() {
-    if (popup_)
-        popup_->close();
-}
-
-// Menus ----------------------------------------------------------------------------------------
-
-QAction* TBoardHighlight::createEntry(QWidget* owner) {
-    auto* entry = new QAction(title_, owner);
-    entry->setObjectName(toolkit::uniqueComponentName(owner, identTitle_));
-    entry->setCheckable(true);
-    connect(entry, &QAction::triggered, this, [this, entry](bool checkedNow) {
-        // A checkable action has already toggled itself; the handler decides from the mark as
-        // it stood before the click and sets it through SetMenuChecked.
-        entry->setChecked(!checkedNow);
-        MenuItemClick(entry);
-    });
-    return entry;
-}
-
-void TBoardHighlight::BuildMenus() {
-    if (!menu_)
-        return;
-    QWidget* owner = menu_->window();
-    const Kind& kind = kindOf(type_);
-    const QString caption = QString::fromLatin1(kind.menuCaption);
-    const QList<QAction*> top = menu_->actions();
-    for (QAction* item : top) {
-        if (item->text() != caption || !item->menu())
-            continue;
-        for (QAction* sub : item->menu()->actions())
-            if (sub->text() == title_)
-                return;
-        if (!title_.isEmpty())
-            item->menu()->addAction(createEntry(owner));
-        return;
-    }
-    auto* kindMenu = new QMenu(caption, menu_);
-    kindMenu->setObjectName(QString::fromLatin1(kind.menuStem) + QStringLiteral("Menu"));
-    kindMenu->menuAction()->setObjectName(
-        toolkit::uniqueComponentName(owner, QString::fromLatin1(kind.menuStem)));
-    QAction* before = nullptr;
-    for (QAction* item : top) {
-        if (kind.insertBefore.contains(item->text())) {
-            before = item;
-            break;
-        }
-    }
-    menu_->insertMenu(before, kindMenu);
-    if (!title_.isEmpty())
-        kindMenu->addAction(createEntry(owner));
-}
-
-QAction* TBoardHighlight::findEntry() const {
-    if (!menu_)
-        return nullptr;
-    const QString caption = kindMenuCaption(type_);
-    for (QAction* item : menu_->actions()) {
-        if (item->text() != caption || !item->menu())
-            continue;
-        for (QAction* sub : item->menu()->actions())
-            if (sub->text() == title_)
-                return sub;
-    }
-    return nullptr;
-}
-
-void TBoardHighlight::SetMenuChecked(bool value) {
-    if (QAction* entry = findEntry())
-        entry->setChecked(value);
-}
-
-void TBoardHighlight::MenuItemClick(QObject* sender) {
-    auto* item = qobject_cast<QAction*>(sender);
-    if (item && item->isChecked()) {
-        if (popup_) {
-            popup_->close();
-            return;
-        }
-        if (parentIsBoardImage()) {
-            for (TBoardHighlight* h : linkedGroup())
-                if (h->popup_)
-                    h->MenuItemClick(sender);
-        }
-        return;
-    }
-    PointerEnter(false);
-    PinPopup();
-    PointerLeave(false);
-}
-
-void TBoardHighlight::navigate(int step) {
-    if (!menu_)
-        return;
-    const QString caption = kindMenuCaption(type_);
-    for (QAction* item : menu_->actions()) {
-        if (item->text() != caption || !item->menu())
-            continue;
-        const QList<QAction*> entries = item->menu()->actions();
-        const int c = int(entries.size());
-        for (int j = 0; j < c; ++j) {
-            if (entries[j]->text() != title_)
-                continue;
-            if (popup_)
-                popup_->close();
-            QAction* target = entries[(j + step + c) % c];
-            // The target's highlight gets this highlight as sender, not a menu item.
-            for (TBoardHighlight* h : parentWidget()->findChildren<TBoardHighlight*>(
-                     QString(), Qt::FindDirectChildrenOnly)) {
-                if (h->findEntry() == target) {
-                    h->MenuItemClick(this);
-                    break;
-                }
-            }
-            return;
-        }
-    }
-}
-
-void TBoardHighlight::PreviousButtonClick() {
-    navigate(-1);
-}
-
-void TBoardHighlight::NextButtonClick() {
-    navigate(+1);
 }

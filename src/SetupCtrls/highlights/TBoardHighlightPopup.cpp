@@ -1,0 +1,145 @@
+// Building and showing the popup window around the highlight's option panel.
+#include "TBoardHighlight.h"
+
+#include "AnchorKeeper.h"
+#include "TBoardImage.h"
+#include "TPopupForm.h"
+#include "TRadioPanel.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+void TBoardHighlight::ShowPopup() {
+    if (popup_) {
+        if (popup_->isHidden())
+            pinned_ = false;
+        popup_->show();
+        popup_->raise();
+        popup_->activateWindow();
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowTitle() == plainTitle_ && w->property("Tag").toInt() == int(type_))
+            return; // the group's popup exists already
+    }
+    popup_ = new TPopupForm(this);
+    popup_->setObjectName(identTitle_ + QStringLiteral("Popup"));
+    pinned_ = false;
+
+    // The frame is the window manager's and unknown until the window has been shown once, so
+    // the sizes below are the window's own (client) sizes.
+    int memo = 58;
+    int pl = 0, pt = 0;
+    int cw = 194, ch = 141;
+    TRadioPanel* panel = radioPanel_;
+    if (panel) {
+        memo = panel->MemoHeight;
+        popup_->OnActivate = panel->OnActivate;
+        popup_->OnDeactivate = panel->OnDeactivate;
+        pl = panel->x();
+        pt = panel->y();
+        cw = panel->width();
+        ch = panel->height() + memo + 51;
+    }
+    popup_->setWindowTitle(plainTitle_);
+    cw = std::max(194, cw);
+    ch = std::max(122, ch);
+    popup_->resize(cw, ch);
+    popup_->setMinimumSize(cw, ch);
+    popup_->setProperty("Tag", int(type_));
+
+    if (panel) {
+        panel->setParent(popup_);
+        panel->move(0, 0);
+        panel->setVisible(true);
+        toolkit::AnchorKeeper::setAnchors(panel, panel->FinalAnchors());
+        panel->InPopup = true;
+    }
+
+    int a = 0, b = 0;
+    QWidget* board = parentWidget();
+    if (parentIsBoardImage()) {
+        auto* image = static_cast<TBoardImage*>(board);
+        a = image->LayoutLeft() - pl;
+        b = image->LayoutTop() - pt;
+    }
+    if (!panel) {
+        a = 0;
+        b = board ? -(board->height() + 38) : -38;
+    }
+    int left = (board ? board->x() : 0) - a;
+    int top = (board ? board->y() : 0) - b;
+
+    popup_->OnClose = [this](QObject*) { PopupClosed(); };
+
+    using namespace toolkit;
+    auto* status = new QStatusBar(popup_);
+    status->setObjectName(QStringLiteral("PopupStatus"));
+    status->setGeometry(0, ch - 19, cw, 19);
+    status->setSizeGripEnabled(true);
+    AnchorKeeper::setAnchors(status, akLeft | akRight | akBottom);
+    popup_->PopupStatus = status;
+
+    auto button = [&](const char* name, const QString& caption, int x, Anchors anchors) {
+        auto* b = new QPushButton(caption, popup_);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, ch - 44, 58, 25);
+        b->setAutoDefault(false);
+        AnchorKeeper::setAnchors(b, anchors);
+        return b;
+    };
+    QPushButton* prev = button("PreviousButton", tr("Previous"), 6, akLeft | akBottom);
+    QPushButton* next = button("NextButton", tr("Next"), (cw - 58) / 2, akBottom);
+    QPushButton* done = button("DoneButton", tr("Done"), cw - 64, akRight | akBottom);
+    connect(prev, &QPushButton::clicked, this, [this] { PreviousButtonClick(); });
+    connect(next, &QPushButton::clicked, this, [this] { NextButtonClick(); });
+    connect(done, &QPushButton::clicked, this, [this] { DoneClick(); });
+
+    auto* memoBox = new QPlainTextEdit(popup_);
+    memoBox->setObjectName(QStringLiteral("StatusMemo"));
+    memoBox->setReadOnly(true);
+    memoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memoBox->setGeometry(6, (ch - 44) - 6 - memo, cw - 12, memo);
+    if (panel)
+        memoBox->setPlainText(panel->Lines.join(QLatin1Char('\n')));
+    AnchorKeeper::setAnchors(memoBox, akLeft | akTop | akRight | akBottom);
+    // Keyboard order after the panel: status, Previous, Next, Done, text.
+    if (panel)
+        QWidget::setTabOrder(panel, prev);
+    QWidget::setTabOrder(prev, next);
+    QWidget::setTabOrder(next, done);
+    QWidget::setTabOrder(done, memoBox);
+    popup_->watchPointer(popup_);
+
+    popup_->move(left, top);
+    popup_->KeepOnScreen();
+    popup_->show();
+    popup_->activateWindow();
+    if (panel)
+        panel->setFocus();
+    else
+        done->setFocus();
+}
+
+void TBoardHighlight::PopupClosed() {
+    SetMenuChecked(false);
+    if (popup_)
+        popup_->FAutoClose = false;
+    lit_ = false;
+    update();
+    if (parentIsBoardImage()) {
+        for (TBoardHighlight* h : linkedGroup()) {
+            h->lit_ = false;
+            h->update();
+        }
+    }
+}
+
+void TBoardHighlight::DoneClick() {
+    if (popup_)
+        popup_->close();
+}
