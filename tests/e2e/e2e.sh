@@ -4,84 +4,9 @@
 # What the program shows is read from window titles, screenshots and its state report
 # (SIGUSR1 with SETTINGS_STATE_REPORT). Screenshots of a failure stay in BUILD_DIR/e2e-artifacts.
 set -uo pipefail
-build="$(cd "$1" && pwd)"
-art="$build/e2e-artifacts"
-rm -rf "$art"
-mkdir -p "$art"
-work="$(mktemp -d)"
-export KORDRV_SIM_STATE="$work/bench"
-export SETTINGS_STATE_REPORT="$work/state"
-sim="$build/tools/kordrv-sim"
-"$sim" reset >/dev/null
-"$sim" noise 0 >/dev/null
-"$sim" pot RP1 0 >/dev/null
-"$sim" pot RP3 0 >/dev/null
+. "$(dirname "$0")/lib.sh"
 
-for n in $(seq 150 199); do
-    [ -e "/tmp/.X$n-lock" ] || { export DISPLAY=":$n"; break; }
-done
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-app=""
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-
-step=0
-failures=0
-shot() { import -window root "$art/$(printf %02d "$step")-$1.png" 2>/dev/null; }
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-    shot failure
-    cp "$SETTINGS_STATE_REPORT" "$art/$(printf %02d "$step")-state.txt" 2>/dev/null
-}
-pass() { echo "PASS: $*"; }
-check() { # check "what" command...
-    local what="$1"
-    shift
-    step=$((step + 1))
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-report() {
-    rm -f "$SETTINGS_STATE_REPORT"
-    kill -USR1 "$app" 2>/dev/null || return 1
-    for _ in $(seq 100); do [ -s "$SETTINGS_STATE_REPORT" ] && return 0; sleep 0.02; done
-    return 1
-}
-has() { report && grep -qF -- "$1" "$SETTINGS_STATE_REPORT"; }
-lacks() { report && ! grep -qF -- "$1" "$SETTINGS_STATE_REPORT"; }
-shows() { report && grep -qE "^widget $1 [^ ]+ [^ ]+ $2" "$SETTINGS_STATE_REPORT"; } # NAME REGEX
-eventually() { # eventually SECONDS command...: retries until the command succeeds
-    local t=$(($1 * 10))
-    shift
-    for _ in $(seq "$t"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-window_gone() { ! window_shown "$1"; }
-# Global centre of a named control, from the report.
-centre() {
-    awk -v n="$1" '$1 == "widget" && $2 == n { split($4, g, ","); print int(g[1] + g[3] / 2), int(g[2] + g[4] / 2); exit }' "$SETTINGS_STATE_REPORT"
-}
-click_on() {
-    report || return 1
-    local xy
-    xy=$(centre "$1")
-    [ -n "$xy" ] || return 1
-    xdotool mousemove $xy sleep 0.1 click 1
-}
-
-LD_LIBRARY_PATH="$build/kordrv/sim" "$build/src/Settings" 2>"$art/stderr.txt" &
-app=$!
+start_settings
 
 check "the Setup window opens" eventually 10 window_shown Setup
 check "the cards window opens" eventually 5 window_shown "PCI-RX74-30\(A\) Cards installed"
@@ -147,7 +72,4 @@ else
     fail "File, Exit did not end the program"
 fi
 
-total=$step
-echo "$((total - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ] && rm -rf "$art"
-exit $((failures > 0))
+finish
