@@ -57,10 +57,12 @@ public:
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        // An empty file, or one that changed while it was read, is being written (an editor
-        // truncates before it writes): keep the last good bench. The finished file has another
-        // stamp, so it is read as soon as it is there.
-        if (stamp.size == 0 || !(stampOf(path) == stamp)) {
+        // A file that changed while it was read, or one emptied in place after it held a bench
+        // (an editor truncates before it writes), is being written: keep the last good bench.
+        // The finished file has another stamp, so it is read as soon as it is there. A new
+        // empty file is a bench without cards.
+        const bool truncated = stamp.size == 0 && haveGood && stamp.ino == goodIno;
+        if (truncated || !(stampOf(path) == stamp)) {
             bench = good;
             return;
         }
@@ -69,6 +71,7 @@ public:
         if (kordrv::parseBench(text.str(), next, &error)) {
             bench = good = next;
             haveGood = true;
+            goodIno = stamp.ino;
             return;
         }
         std::fprintf(stderr, "libKORDRV (simulated): %s: %s; %s\n", path.c_str(), error.c_str(),
@@ -137,6 +140,7 @@ public:
 private:
     kordrv::BenchState good; // the last bench read in full from the current file
     bool haveGood = false;
+    ino_t goodIno = 0;
 
     struct FileStamp {
         bool exists = false;
