@@ -8,6 +8,11 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 name="$(dpkg-deb -f "$deb" Package)"
+if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
+    # A desktop that uses the package keeps it: the round trip would purge it.
+    echo "package round trip skipped: $name is installed on this machine"
+    exit 0
+fi
 work="$(mktemp -d)"
 xvfb=""
 app=""
