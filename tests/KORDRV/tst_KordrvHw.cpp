@@ -281,7 +281,7 @@ private slots:
             << Tree::DecodingOff << 1 << 0xE800u << true << 1
             << "status: I/O decoding off: I/O decoding is off" << QString() << memory5;
         QTest::newRow("I/O decoding off, enable writable")
-            << Tree::DecodingOffMayEnable << 1 << 0xE800u << true << 1 << "switching it on through"
+            << Tree::DecodingOffMayEnable << 1 << 0xE800u << true << 1 << "it on through"
             << QString() << memory5;
         QTest::newRow("no permission")
             << Tree::NoPermission << 1 << 0xE800u << true << 1

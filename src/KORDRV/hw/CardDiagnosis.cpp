@@ -107,12 +107,17 @@ std::string accessReason(const PciFunction& f, const CardScan& scan) {
         return "kernel lockdown (" + scan.lockdown +
                ") forbids port I/O through sysfs: every write fails. Start the kernel without "
                "lockdown (for example with Secure Boot off) to calibrate";
-    case Access::NotDecoding:
-        return std::string("I/O decoding is off (command register bit 0 clear), so every read "
-                           "answers 0xFF") +
-               (f.mayEnable ? ", and switching it on through " + f.path + "/enable failed"
-                            : ": install the udev rule, which switches it on, or start the "
-                              "program once as root");
+    case Access::NotDecoding: {
+        const std::string enable = f.path + "/enable";
+        const std::string what = "I/O decoding is off (command register bit 0 clear), so every "
+                                 "read answers 0xFF";
+        if (f.enableTried)
+            return what + ", and switching it on through " + enable + " failed";
+        if (f.mayEnable)
+            return what + ": the program switches it on through " + enable + " when it starts";
+        return what + ": install the udev rule, which switches it on, or start the program once "
+                      "as root";
+    }
     }
     return {};
 }

@@ -190,6 +190,7 @@ CardScan scanCards(const std::string& root, const OpenProbe& probe, long vendorI
 bool enableDecoding(PciFunction& f) {
     if (f.decoding != 0 || !f.listed() || !f.mayEnable)
         return f.decoding != 0;
+    f.enableTried = true;
     const int fd = ::open((f.path + "/enable").c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
         (void)!::write(fd, "1", 1);

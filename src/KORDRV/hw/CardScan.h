@@ -28,6 +28,7 @@ struct PciFunction {
     BarState bar = BarState::None;
     int decoding = -1;      // command register bit 0: 1 on, 0 off, -1 unknown
     bool mayEnable = false; // this process may write <path>/enable
+    bool enableTried = false;
     std::string resourceFile;
     int openError = -1; // errno of opening the resource file read-write; 0 opened, -1 not tried
     Access access = Access::Refused;
