@@ -2,6 +2,7 @@
 #include "BenchState.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +30,15 @@ int usage() {
     return 2;
 }
 
+// A finite number, as the library reads it; nan and inf are refused.
 bool toDouble(const char* s, double& v) {
     char* end = nullptr;
     errno = 0;
-    v = std::strtod(s, &end);
-    return *s && errno == 0 && *end == '\0';
+    const double x = std::strtod(s, &end);
+    if (!*s || errno != 0 || *end != '\0' || !std::isfinite(x))
+        return false;
+    v = x;
+    return true;
 }
 
 void makeParents(const std::string& path) {
@@ -43,17 +48,19 @@ void makeParents(const std::string& path) {
     }
 }
 
-bool save(const std::string& path, const kordrv::BenchState& bench) {
+bool save(const std::string& path, const std::string& text) {
     makeParents(path);
     const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << kordrv::formatBench(bench);
-        if (!out)
-            return false;
-    }
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
     // A rename replaces the file in one step, so the library never reads half a file.
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (out && std::rename(tmp.c_str(), path.c_str()) == 0)
+        return true;
+    const int error = errno;
+    std::remove(tmp.c_str());
+    errno = error;
+    return false;
 }
 
 } // namespace
@@ -93,6 +100,8 @@ int main(int argc, char** argv) {
         if (!kordrv::potFromName(argv[2], pot) || !toDouble(absolute ? v + 1 : v, x))
             return usage();
         bench.pots[int(pot)] = relative ? bench.pots[int(pot)] + x : x;
+        if (!std::isfinite(bench.pots[int(pot)]))
+            return usage();
     } else if (cmd == "cards") {
         bench.cards.clear();
         for (int i = 2; i < argc; ++i) {
@@ -100,6 +109,10 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[i], "%x:%x", &id, &base) != 2 || id > 0xFFFF || base > 0xFFFF)
                 return usage();
             bench.cards.push_back({id, base});
+        }
+        if (bench.cards.size() > kordrv::kMaxBenchCards) {
+            std::fprintf(stderr, "kordrv-sim: at most %zu cards\n", kordrv::kMaxBenchCards);
+            return 2;
         }
     } else if (cmd == "noise" && argc == 3) {
         if (!toDouble(argv[2], bench.noiseCounts) || bench.noiseCounts < 0)
@@ -113,11 +126,19 @@ int main(int argc, char** argv) {
     } else {
         return usage();
     }
-    if (!save(path, bench)) {
+    // Never write a bench that the library would refuse.
+    const std::string text = kordrv::formatBench(bench);
+    std::string error;
+    kordrv::BenchState check;
+    if (!kordrv::parseBench(text, check, &error)) {
+        std::fprintf(stderr, "kordrv-sim: refused: %s\n", error.c_str());
+        return 2;
+    }
+    if (!save(path, text)) {
         std::fprintf(stderr, "kordrv-sim: cannot write %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return 1;
     }
-    std::printf("# %s\n%s", path.c_str(), kordrv::formatBench(bench).c_str());
+    std::printf("# %s\n%s", path.c_str(), text.c_str());
     return 0;
 }

@@ -2,7 +2,9 @@
 #include "BenchState.h"
 #include "KORDRV.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,9 +134,80 @@ private slots:
         QCOMPARE(InPortB(0x300), uint16_t(0xFF));
     }
 
-    void garbageFileFallsBackToDefaultBench() {
-        writeBench("card banana\n\x01\x02");
+    void badOrTornFileKeepsTheLastGoodBench_data() {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("garbage") << QByteArray("card banana\n\x01\x02");
+        QTest::newRow("truncated by an editor's save") << QByteArray();
+        QTest::newRow("more than 16 cards") << QByteArray("card 0xACA9 0xE800\n").repeated(17);
+    }
+
+    void badOrTornFileKeepsTheLastGoodBench() {
+        QFETCH(QByteArray, bad);
+        // A file of its own: nothing good has been read from it yet, so the default applies.
+        path_ = dir_.filePath(QString("bench-%1").arg(QTest::currentDataTag()));
+        qputenv("KORDRV_SIM_STATE", path_.toLocal8Bit());
+        writeBench("card banana\n");
         QCOMPARE(GetNumCards(), 1);
+        writeBench("card 0xACA8 0x0300\ncard 0xACA9 0xE800\n");
+        QCOMPARE(GetNumCards(), 2);
+        // Rewritten in place, as an editor does: the library may see any state of the file.
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(GetNumCards(), 2);
+        f.write(bad);
+        f.flush();
+        QCOMPARE(GetNumCards(), 2);
+        f.close();
+        writeBench("# no card installed\n");
+        QCOMPARE(GetNumCards(), 0);
+    }
+
+    void kordrvSimRefusesWhatTheLibraryWould_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("input") << QStringList{"input", "1.5"} << 0;
+        QTest::newRow("noise 0") << QStringList{"noise", "0"} << 0;
+        QTest::newRow("input nan") << QStringList{"input", "nan"} << 2;
+        QTest::newRow("input inf") << QStringList{"input", "-inf"} << 2;
+        QTest::newRow("pot =nan") << QStringList{"pot", "RP1", "=nan"} << 2;
+        QTest::newRow("pot turned past the largest number")
+            << QStringList{"pot", "RP1", "+1.7e308"} << 2;
+        QTest::newRow("noise inf") << QStringList{"noise", "inf"} << 2;
+        QStringList cards{"cards"};
+        for (int i = 0; i < 17; ++i)
+            cards << QString("0xACA9:0x%1").arg(0x300 + 16 * i, 0, 16);
+        QTest::newRow("17 cards") << cards << 2;
+        QTest::newRow("16 cards") << cards.mid(0, 17) << 0;
+    }
+
+    void kordrvSimRefusesWhatTheLibraryWould() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        const QString bench = dir.filePath("bench");
+        const QByteArray start = "pot RP1 1.7e308\n";
+        {
+            QFile f(bench);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(start);
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORDRV_SIM_STATE", bench);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORDRV_SIM_TOOL), args);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), exitCode);
+        QFile f(bench);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        kordrv::BenchState parsed;
+        QVERIFY(kordrv::parseBench(text.toStdString(), parsed, nullptr));
+        if (exitCode != 0)
+            QCOMPARE(text, start); // left as it was
+        else
+            QVERIFY(text != start);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"bench"}); // no leftovers
     }
 
     void parse_data() {

@@ -7,7 +7,8 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fails=0
-for f in bin/Settings bin/settings-sim bin/kordrv-sim lib/udev/rules.d/60-kordrv.rules \
+for f in bin/Settings bin/settings-sim bin/kordrv-sim bin/kordrv-info \
+    lib/udev/rules.d/60-kordrv.rules share/metainfo/com.korva.settings_rx7430.metainfo.xml \
     share/applications/settings.desktop share/applications/settings-sim.desktop \
     share/icons/hicolor/128x128/apps/settings-rx7430.png; do
     [ -e "$prefix/$f" ] || { echo "missing: $f"; fails=$((fails + 1)); }
@@ -29,5 +30,5 @@ if wait "$pid"; then :; else
     cat "$prefix/err.txt"
     fails=$((fails + 1))
 fi
-echo "$((9 - fails)) passed, $fails failed"
+echo "$((11 - fails)) passed, $fails failed"
 [ "$fails" -eq 0 ]

@@ -1,50 +1,30 @@
 // Hardware build of the driver library. Cards are the PCI functions in sysfs with one of the
-// family's device ids; each card's registers are reached through its I/O BAR's resourceN file,
-// so the kernel checks every access against the BAR and a udev rule can grant access.
+// family's device ids and an assigned I/O BAR; each card's registers are reached through that
+// BAR's resourceN file, so the kernel checks every access against the BAR and a udev rule can
+// grant access. A function whose BAR the kernel left unassigned or disabled is never a card.
+#include "CardDiagnosis.h"
+#include "CardScan.h"
 #include "KORDRV.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#ifndef KORDRV_VENDOR_ID
-#define KORDRV_VENDOR_ID -1 // unknown maker id: match on the device id alone
-#endif
-
 namespace {
 
-constexpr unsigned long kIoResourceFlag = 0x100; // IORESOURCE_IO
-constexpr uint32_t kSpeakerPort = 0x61;
+constexpr uint32_t kStartupCheckPort = 0x61;
 
 struct Card {
-    std::string resourceFile;
-    uint32_t deviceId = 0;
-    uint32_t base = 0;
-    uint32_t size = 0;
+    kordrv::PciFunction* function = nullptr;
     int fd = -1;
     bool openTried = false;
+    bool writeFailureReported = false;
 };
-
-std::string envOr(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
-bool readHexFile(const std::string& path, unsigned long& value) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f)
-        return false;
-    const bool ok = std::fscanf(f, "%lx", &value) == 1;
-    std::fclose(f);
-    return ok;
-}
 
 class Hardware {
 public:
@@ -54,32 +34,33 @@ public:
 
     // Rescans when the sysfs root changes, which only tests do.
     void ensureScanned() {
-        const std::string root = envOr("KORDRV_SYSFS_ROOT", "/sys");
-        if (scanned && root == root_)
+        const std::string root = kordrv::sysfsRoot();
+        if (scanned_ && root == scan_.root)
             return;
         closeAll();
         cards.clear();
-        root_ = root;
-        scanned = true;
-        const std::string dir = root + "/bus/pci/devices";
-        DIR* d = ::opendir(dir.c_str());
-        if (!d)
-            return;
-        std::vector<std::string> names;
-        while (dirent* e = ::readdir(d)) {
-            if (e->d_name[0] != '.')
-                names.emplace_back(e->d_name);
+        scan_ = kordrv::scanCards(root);
+        scanned_ = true;
+        diagnosisShown_ = false;
+        for (kordrv::PciFunction& f : scan_.functions) {
+            if (!f.listed())
+                continue;
+            // A card left without I/O decoding answers 0xFF to everything; switch it on where
+            // this user may, as a bound kernel driver would.
+            if (f.decoding == 0 && kordrv::enableDecoding(f))
+                kordrv::settleAccess(f, scan_.lockedDown());
+            cards.push_back(Card{&f});
         }
-        ::closedir(d);
-        std::sort(names.begin(), names.end()); // bus order gives stable card indices
-        for (const std::string& name : names)
-            probe(dir + "/" + name);
     }
 
+    // The card whose window holds all `width` ports from `port`; the sums cannot wrap, since a
+    // listed card's window lies within 1..0xFFFF.
     Card* cardAt(uint32_t port, uint32_t width, uint32_t& offset) {
         for (Card& c : cards) {
-            if (port >= c.base && port - c.base + width <= c.size) {
-                offset = port - c.base;
+            const uint32_t base = c.function->base;
+            if (port >= base && port - base < c.function->size &&
+                width <= c.function->size - (port - base)) {
+                offset = port - base;
                 return &c;
             }
         }
@@ -89,61 +70,42 @@ public:
     bool open(Card& c) {
         if (!c.openTried) {
             c.openTried = true;
-            c.fd = ::open(c.resourceFile.c_str(), O_RDWR | O_CLOEXEC);
+            c.fd = ::open(c.function->resourceFile.c_str(), O_RDWR | O_CLOEXEC);
         }
         return c.fd >= 0;
     }
 
-    bool allReachable() {
-        for (Card& c : cards) {
-            if (!open(c))
-                return false;
-        }
-        return true;
+    uint16_t startupCheck() {
+        const uint16_t answer = scan_.startupCheck();
+        if (answer == KORDRV_NO_DRIVER)
+            showDiagnosis();
+        return answer;
     }
 
-    uint16_t speakerByte() {
-        const std::string path = envOr("KORDRV_DEV_PORT", "/dev/port");
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return cards.empty() ? uint16_t(KORDRV_NO_DRIVER) : 0;
-        unsigned char b = 0;
-        const ssize_t n = ::pread(fd, &b, 1, kSpeakerPort);
-        ::close(fd);
-        if (n != 1)
-            return cards.empty() ? uint16_t(KORDRV_NO_DRIVER) : 0;
-        return b;
+    int32_t cardCount() {
+        if (cards.empty())
+            showDiagnosis();
+        return int32_t(cards.size());
+    }
+
+    void reportWriteFailure(Card& c, int error) {
+        if (c.writeFailureReported)
+            return;
+        c.writeFailureReported = true;
+        std::fprintf(stderr, "libKORDRV: %s\n",
+                     kordrv::writeFailure(*c.function, scan_, error).c_str());
     }
 
     std::vector<Card> cards;
 
 private:
-    void probe(const std::string& dev) {
-        unsigned long vendor = 0, device = 0;
-        if (!readHexFile(dev + "/vendor", vendor) || !readHexFile(dev + "/device", device))
+    // The program warns or lists no card: tell the technician why, once, on standard error.
+    void showDiagnosis() {
+        if (diagnosisShown_)
             return;
-        if (device != 0xACA8 && device != 0xACA9)
-            return;
-        if (KORDRV_VENDOR_ID >= 0 && vendor != static_cast<unsigned long>(KORDRV_VENDOR_ID))
-            return;
-        FILE* f = std::fopen((dev + "/resource").c_str(), "r");
-        if (!f)
-            return;
-        unsigned long long start = 0, end = 0, flags = 0;
-        for (int bar = 0; bar < 6; ++bar) {
-            if (std::fscanf(f, "%llx %llx %llx", &start, &end, &flags) != 3)
-                break;
-            if ((flags & kIoResourceFlag) && end > start && start <= 0xFFFF) {
-                Card c;
-                c.resourceFile = dev + "/resource" + std::to_string(bar);
-                c.deviceId = uint32_t(device);
-                c.base = uint32_t(start);
-                c.size = uint32_t(std::min<unsigned long long>(end - start + 1, 0x10000 - start));
-                cards.push_back(c);
-                break;
-            }
-        }
-        std::fclose(f);
+        diagnosisShown_ = true;
+        std::fprintf(stderr, "libKORDRV: no card can be reached. What kordrv-info reports:\n%s",
+                     kordrv::diagnosisText(scan_).c_str());
     }
 
     void closeAll() {
@@ -155,8 +117,9 @@ private:
         }
     }
 
-    bool scanned = false;
-    std::string root_;
+    bool scanned_ = false;
+    bool diagnosisShown_ = false;
+    kordrv::CardScan scan_;
 };
 
 Hardware& hw() {
@@ -167,11 +130,8 @@ Hardware& hw() {
 uint16_t readPort(uint32_t port, uint32_t width) {
     std::lock_guard lock(hw().mutex);
     hw().ensureScanned();
-    if (port == kSpeakerPort && width == 1) {
-        if (!hw().allReachable())
-            return KORDRV_NO_DRIVER;
-        return hw().speakerByte();
-    }
+    if (port == kStartupCheckPort && width == 1)
+        return hw().startupCheck();
     uint32_t offset = 0;
     Card* c = hw().cardAt(port, width, offset);
     if (!c)
@@ -192,7 +152,8 @@ void writePort(uint32_t port, uint32_t value, uint32_t width) {
     if (!c || !hw().open(*c))
         return; // never touch a port that is not one of our cards
     const unsigned char buf[2] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
-    (void)!::pwrite(c->fd, buf, width, offset);
+    if (::pwrite(c->fd, buf, width, offset) != ssize_t(width))
+        hw().reportWriteFailure(*c, errno);
 }
 
 } // namespace
@@ -202,7 +163,7 @@ extern "C" {
 int32_t GetNumCards(void) {
     std::lock_guard lock(hw().mutex);
     hw().ensureScanned();
-    return int32_t(hw().cards.size());
+    return hw().cardCount();
 }
 
 uint32_t QueryCardInfo(int32_t cardIndex, uint32_t* deviceId, uint32_t* base, uint32_t*, uint8_t*) {
@@ -210,11 +171,11 @@ uint32_t QueryCardInfo(int32_t cardIndex, uint32_t* deviceId, uint32_t* base, ui
     hw().ensureScanned();
     if (cardIndex < 0 || size_t(cardIndex) >= hw().cards.size())
         return 0;
-    const Card& c = hw().cards[size_t(cardIndex)];
+    const kordrv::PciFunction& f = *hw().cards[size_t(cardIndex)].function;
     if (deviceId)
-        *deviceId = c.deviceId;
+        *deviceId = f.deviceId;
     if (base)
-        *base = c.base;
+        *base = f.base;
     return 1;
 }
 

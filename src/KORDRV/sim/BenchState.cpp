@@ -101,7 +101,7 @@ bool parseBench(std::string_view text, BenchState& out, std::string* error) {
             if (w.size() != 3 || !parseUnsigned(w[1], card.deviceId) ||
                 !parseUnsigned(w[2], card.base) || card.deviceId > 0xFFFF || card.base > 0xFFFF)
                 return fail("expected 'card <device id> <I/O base>', e.g. 'card 0xACA9 0xE800'");
-            if (bench.cards.size() >= 16)
+            if (bench.cards.size() >= kMaxBenchCards)
                 return fail("at most 16 cards");
             bench.cards.push_back(card);
         } else if (key == "input") {

@@ -2,12 +2,15 @@
 // The simulated bench: which cards sit in the machine and what is wired to the converter input.
 // Kept in a small text file so that tests and people can change it while the program runs.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kordrv {
+
+constexpr size_t kMaxBenchCards = 16; // cards a bench may list
 
 struct BenchCard {
     uint32_t deviceId = 0xACA9;

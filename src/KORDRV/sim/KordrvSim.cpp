@@ -39,29 +39,44 @@ public:
 
     void refresh() {
         const std::string path = kordrv::benchPath();
-        struct stat st {};
-        FileStamp stamp;
-        if (::stat(path.c_str(), &st) == 0) {
-            stamp = {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-        }
+        const FileStamp stamp = stampOf(path);
         if (loaded && stamp == stamp_ && path == path_)
             return;
+        if (path != path_) {
+            good = kordrv::BenchState{}; // another file: nothing good read from it yet
+            haveGood = false;
+        }
         loaded = true;
         stamp_ = stamp;
         path_ = path;
-        kordrv::BenchState next;
-        if (stamp.exists) {
-            std::ifstream in(path, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::string error;
-            if (!kordrv::parseBench(text.str(), next, &error)) {
-                std::fprintf(stderr, "libKORDRV (simulated): %s: %s; using the default bench\n",
-                             path.c_str(), error.c_str());
-                next = kordrv::BenchState{};
-            }
+        if (!stamp.exists) {
+            bench = good = kordrv::BenchState{};
+            haveGood = false;
+            return;
         }
-        bench = next;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        // A file that changed while it was read, or one emptied in place after it held a bench
+        // (an editor truncates before it writes), is being written: keep the last good bench.
+        // The finished file has another stamp, so it is read as soon as it is there. A new
+        // empty file is a bench without cards.
+        const bool truncated = stamp.size == 0 && haveGood && stamp.ino == goodIno;
+        if (truncated || !(stampOf(path) == stamp)) {
+            bench = good;
+            return;
+        }
+        kordrv::BenchState next;
+        std::string error;
+        if (kordrv::parseBench(text.str(), next, &error)) {
+            bench = good = next;
+            haveGood = true;
+            goodIno = stamp.ino;
+            return;
+        }
+        std::fprintf(stderr, "libKORDRV (simulated): %s: %s; %s\n", path.c_str(), error.c_str(),
+                     haveGood ? "keeping the last good bench" : "using the default bench");
+        bench = good;
     }
 
     const kordrv::BenchCard* cardAt(uint32_t port, uint32_t& offset) const {
@@ -123,6 +138,10 @@ public:
     kordrv::BenchState bench;
 
 private:
+    kordrv::BenchState good; // the last bench read in full from the current file
+    bool haveGood = false;
+    ino_t goodIno = 0;
+
     struct FileStamp {
         bool exists = false;
         ino_t ino = 0;
@@ -131,6 +150,13 @@ private:
         long nsec = 0;
         bool operator==(const FileStamp&) const = default;
     };
+
+    static FileStamp stampOf(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return {};
+        return {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    }
 
     bool finished(const CardRegisters& r) const {
         if (bench.converterStuck)
@@ -160,8 +186,10 @@ private:
         r.startedAt = Clock::now();
         const bool unipolar = (r.range & 0x4) != 0;
         const double gain = 1.0 + bench.pots[int(kordrv::Pot::RP3)];
-        std::normal_distribution<double> noise(0.0, bench.noiseCounts);
-        const double jitter = bench.noiseCounts > 0 ? noise(rng) : 0.0;
+        // A normal distribution needs a positive deviation: no noise draws nothing.
+        double jitter = 0.0;
+        if (bench.noiseCounts > 0)
+            jitter = std::normal_distribution<double>(0.0, bench.noiseCounts)(rng);
         if (unipolar) {
             const double v = (bench.inputVolts + bench.pots[int(kordrv::Pot::RP2)]) * gain;
             const long code = std::clamp(std::lround(v / (10.0 / 4096) + jitter), 0L, 4095L);

@@ -1,0 +1,212 @@
+#include "CardDiagnosis.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kordrv {
+namespace {
+
+std::string hex(uint64_t v, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(v));
+    return buf;
+}
+
+const char* barWord(BarState s) {
+    switch (s) {
+    case BarState::Assigned:
+        return "assigned";
+    case BarState::None:
+        return "none";
+    case BarState::Unassigned:
+        return "unassigned";
+    case BarState::Disabled:
+        return "disabled";
+    case BarState::AboveIoSpace:
+        return "above 0xFFFF";
+    }
+    return "";
+}
+
+const char* accessWord(Access a) {
+    switch (a) {
+    case Access::Granted:
+        return "usable";
+    case Access::NoPermission:
+        return "no permission";
+    case Access::OpenFailed:
+        return "cannot open";
+    case Access::Lockdown:
+        return "lockdown";
+    case Access::NotDecoding:
+        return "I/O decoding off";
+    case Access::Refused:
+        return "refused";
+    }
+    return "";
+}
+
+std::string refusal(const PciFunction& f) {
+    switch (f.bar) {
+    case BarState::None:
+        return "the function has no I/O BAR; it is not used";
+    case BarState::Unassigned:
+        return "the kernel could not assign the I/O BAR (start " + hex(f.ioStart, 4) + ", flags " +
+               hex(f.ioFlags, 8) +
+               "); it is not used. Free I/O space in the firmware setup or move the card to "
+               "another slot";
+    case BarState::Disabled:
+        return "the kernel disabled the I/O BAR (flags " + hex(f.ioFlags, 8) +
+               "); it is not used. Check the firmware setup for PCI I/O resources";
+    case BarState::AboveIoSpace:
+        return "the I/O BAR starts above 0xFFFF, beyond the 16-bit ports the program "
+               "addresses; it is not used";
+    case BarState::Assigned:
+        break;
+    }
+    return {};
+}
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string modelName(uint32_t deviceId) {
+    return deviceId == 0xACA8 ? "PCI-RX74-30" : "PCI-RX74-30A";
+}
+
+std::string accessReason(const PciFunction& f, const CardScan& scan) {
+    switch (f.access) {
+    case Access::Granted:
+        return {};
+    case Access::Refused:
+        return refusal(f);
+    case Access::NoPermission:
+        return "this user may not open " + f.resourceFile + " (" + std::strerror(f.openError) +
+               "): install the udev rule 60-kordrv.rules (or the package), join the kordrv "
+               "group and log in again";
+    case Access::OpenFailed:
+        return "cannot open " + f.resourceFile + ": " + std::strerror(f.openError);
+    case Access::Lockdown:
+        return "kernel lockdown (" + scan.lockdown +
+               ") forbids port I/O through sysfs: every write fails. Start the kernel without "
+               "lockdown (for example with Secure Boot off) to calibrate";
+    case Access::NotDecoding: {
+        const std::string enable = f.path + "/enable";
+        const std::string what = "I/O decoding is off (command register bit 0 clear), so every "
+                                 "read answers 0xFF";
+        if (f.enableTried)
+            return what + ", and switching it on through " + enable + " failed";
+        if (f.mayEnable)
+            return what + ": the program switches it on through " + enable + " when it starts";
+        return what + ": install the udev rule, which switches it on, or start the program once "
+                      "as root";
+    }
+    }
+    return {};
+}
+
+std::string diagnosisText(const CardScan& scan) {
+    std::string out;
+    out += "sysfs: " + scan.root + "\n";
+    out += "kernel lockdown: " +
+           (scan.lockdown.empty() ? std::string("not reported") : scan.lockdown) + "\n";
+    if (scan.functions.empty())
+        out += "No PCI function with device id 0xACA8 or 0xACA9 under " + scan.root +
+               "/bus/pci/devices: the card is not in this machine, or not seated.\n";
+    for (const PciFunction& f : scan.functions) {
+        out += "\n" + f.address + "  vendor " + hex(f.vendorId, 4) + "  device " +
+               hex(f.deviceId, 4) + "  " + modelName(f.deviceId) + "\n";
+        if (f.ioBar >= 0) {
+            out += "  I/O BAR " + std::to_string(f.ioBar) + ": base " + hex(f.ioStart, 4) +
+                   ", size " + std::to_string(f.ioEnd >= f.ioStart ? f.ioEnd - f.ioStart + 1 : 0) +
+                   ", " + barWord(f.bar) + "\n";
+        } else {
+            out += "  I/O BAR: none\n";
+        }
+        out += std::string("  I/O decoding: ") +
+               (f.decoding < 0 ? "unknown"
+                : f.decoding   ? "on"
+                               : "off") +
+               "\n";
+        if (f.openError >= 0)
+            out += "  resource file: " + f.resourceFile + ": " +
+                   (f.openError == 0
+                        ? std::string("opens for reading and writing")
+                        : std::string("cannot be opened (") + std::strerror(f.openError) + ")") +
+                   "\n";
+        if (f.listed()) {
+            char base[16];
+            std::snprintf(base, sizeof base, "%04X", f.base);
+            out += "  program: card " + std::to_string(f.cardIndex) + ", base " + base + "\n";
+        } else {
+            out += "  program: not listed\n";
+        }
+        out += std::string("  status: ") + accessWord(f.access);
+        const std::string reason = accessReason(f, scan);
+        out += reason.empty() ? "\n" : ": " + reason + "\n";
+    }
+    out += "\n" + std::to_string(scan.reachableCount()) + " of " +
+           std::to_string(scan.functions.size()) + " card(s) usable.\n";
+    return out;
+}
+
+std::string diagnosisJson(const CardScan& scan) {
+    std::string out =
+        "{\n  \"sysfs\": " + jsonString(scan.root) +
+        ",\n  \"lockdown\": " + (scan.lockdown.empty() ? "null" : jsonString(scan.lockdown)) +
+        ",\n  \"usable\": " + std::to_string(scan.reachableCount()) + ",\n  \"functions\": [";
+    const char* sep = "";
+    for (const PciFunction& f : scan.functions) {
+        out += sep;
+        sep = ",";
+        out += "\n    {\"address\": " + jsonString(f.address) +
+               ", \"vendor\": " + jsonString(hex(f.vendorId, 4)) +
+               ", \"device\": " + jsonString(hex(f.deviceId, 4)) +
+               ", \"model\": " + jsonString(modelName(f.deviceId)) +
+               ", \"io_bar\": " + (f.ioBar >= 0 ? std::to_string(f.ioBar) : "null") +
+               ", \"io_base\": " + std::to_string(f.ioStart) + ", \"io_size\": " +
+               std::to_string(f.ioEnd >= f.ioStart && f.ioBar >= 0 ? f.ioEnd - f.ioStart + 1 : 0) +
+               ", \"bar\": " + jsonString(barWord(f.bar)) +
+               ", \"bar_assigned\": " + (f.bar == BarState::Assigned ? "true" : "false") +
+               ", \"io_decoding\": " +
+               (f.decoding < 0 ? "null"
+                : f.decoding   ? "true"
+                               : "false") +
+               ", \"resource_file\": " + jsonString(f.resourceFile) +
+               ", \"can_open\": " + (f.openError == 0 ? "true" : "false") +
+               ", \"status\": " + jsonString(accessWord(f.access)) +
+               ", \"reason\": " + jsonString(accessReason(f, scan)) +
+               ", \"card_index\": " + (f.listed() ? std::to_string(f.cardIndex) : "null") +
+               ", \"base\": " + (f.listed() ? std::to_string(f.base) : "null") + "}";
+    }
+    out += scan.functions.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+std::string writeFailure(const PciFunction& f, const CardScan& scan, int error) {
+    std::string out = "writing to " + f.resourceFile + " failed: " + std::strerror(error);
+    if (scan.lockedDown())
+        out += "; kernel lockdown (" + scan.lockdown + ") forbids port I/O through sysfs";
+    else if (error == EPERM)
+        out += "; the kernel refuses port I/O through sysfs (kernel lockdown?)";
+    return out;
+}
+
+} // namespace kordrv

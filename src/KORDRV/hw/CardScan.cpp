@@ -1,0 +1,203 @@
+#include "CardScan.h"
+
+#include "KORDRV.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#ifndef KORDRV_VENDOR_ID
+#define KORDRV_VENDOR_ID -1 // unknown maker id: match on the device id alone
+#endif
+
+namespace kordrv {
+namespace {
+
+constexpr uint64_t kIoResource = 0x100;              // IORESOURCE_IO
+constexpr uint64_t kIoResourceDisabled = 0x10000000; // IORESOURCE_DISABLED
+constexpr uint64_t kIoResourceUnset = 0x20000000;    // IORESOURCE_UNSET
+constexpr int kStandardBars = 6;
+constexpr uint16_t kStartupCheckByte = 0x00;
+
+bool readHexFile(const std::string& path, unsigned long& value) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return false;
+    const bool ok = std::fscanf(f, "%lx", &value) == 1;
+    std::fclose(f);
+    return ok;
+}
+
+// Command register bit 0 from the first bytes of config space, which every user may read.
+int ioDecoding(const std::string& dev) {
+    const int fd = ::open((dev + "/config").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    unsigned char command = 0;
+    const ssize_t n = ::pread(fd, &command, 1, 4);
+    ::close(fd);
+    return n == 1 ? (command & 1) : -1;
+}
+
+BarState barState(uint64_t start, uint64_t end, uint64_t flags) {
+    if (flags & kIoResourceDisabled)
+        return BarState::Disabled;
+    // Port 0 belongs to the DMA controller: a start of 0 is never a real assignment.
+    if ((flags & kIoResourceUnset) || start == 0 || end < start)
+        return BarState::Unassigned;
+    if (start > 0xFFFF)
+        return BarState::AboveIoSpace;
+    return BarState::Assigned;
+}
+
+void readIoBar(PciFunction& f) {
+    FILE* file = std::fopen((f.path + "/resource").c_str(), "r");
+    if (!file)
+        return;
+    unsigned long long start = 0, end = 0, flags = 0;
+    for (int bar = 0; bar < kStandardBars; ++bar) {
+        if (std::fscanf(file, "%llx %llx %llx", &start, &end, &flags) != 3)
+            break;
+        if (!(flags & kIoResource))
+            continue;
+        f.ioBar = bar;
+        f.ioStart = start;
+        f.ioEnd = end;
+        f.ioFlags = flags;
+        f.bar = barState(start, end, flags);
+        f.resourceFile = f.path + "/resource" + std::to_string(bar);
+        break;
+    }
+    std::fclose(file);
+}
+
+} // namespace
+
+int CardScan::listedCount() const {
+    return int(std::count_if(functions.begin(), functions.end(),
+                             [](const PciFunction& f) { return f.listed(); }));
+}
+
+int CardScan::reachableCount() const {
+    return int(std::count_if(functions.begin(), functions.end(),
+                             [](const PciFunction& f) { return f.access == Access::Granted; }));
+}
+
+uint16_t CardScan::startupCheck() const {
+    for (const PciFunction& f : functions) {
+        if (f.listed() && f.access != Access::Granted)
+            return KORDRV_NO_DRIVER;
+    }
+    return kStartupCheckByte;
+}
+
+int probeOpen(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+std::string sysfsRoot() {
+    const char* v = ::secure_getenv("KORDRV_SYSFS_ROOT");
+    return v && *v ? v : "/sys";
+}
+
+long configuredVendorId() {
+    return KORDRV_VENDOR_ID;
+}
+
+std::string lockdownMode(const std::string& root) {
+    FILE* f = std::fopen((root + "/kernel/security/lockdown").c_str(), "r");
+    if (!f)
+        return {};
+    char buf[256] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const std::string text(buf, n);
+    const size_t open = text.find('[');
+    const size_t close = text.find(']', open);
+    if (open == std::string::npos || close == std::string::npos)
+        return {};
+    return text.substr(open + 1, close - open - 1);
+}
+
+void settleAccess(PciFunction& f, bool lockedDown) {
+    if (!f.listed())
+        f.access = Access::Refused;
+    else if (f.openError == EACCES || f.openError == EPERM)
+        f.access = Access::NoPermission;
+    else if (f.openError != 0)
+        f.access = Access::OpenFailed;
+    else if (lockedDown)
+        f.access = Access::Lockdown;
+    else if (f.decoding == 0)
+        f.access = Access::NotDecoding;
+    else
+        f.access = Access::Granted;
+}
+
+CardScan scanCards(const std::string& root, const OpenProbe& probe, long vendorId) {
+    CardScan scan;
+    scan.root = root;
+    scan.lockdown = lockdownMode(root);
+    const std::string dir = root + "/bus/pci/devices";
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] != '.')
+                names.emplace_back(e->d_name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end()); // bus order gives stable card indices
+    int index = 0;
+    for (const std::string& name : names) {
+        PciFunction f;
+        f.address = name;
+        f.path = dir + "/" + name;
+        unsigned long vendor = 0, device = 0;
+        if (!readHexFile(f.path + "/vendor", vendor) || !readHexFile(f.path + "/device", device))
+            continue;
+        if (device != 0xACA8 && device != 0xACA9)
+            continue;
+        if (vendorId >= 0 && vendor != static_cast<unsigned long>(vendorId))
+            continue;
+        f.vendorId = uint32_t(vendor);
+        f.deviceId = uint32_t(device);
+        readIoBar(f);
+        f.decoding = ioDecoding(f.path);
+        f.mayEnable = ::faccessat(AT_FDCWD, (f.path + "/enable").c_str(), W_OK, AT_EACCESS) == 0;
+        if (f.bar == BarState::Assigned) {
+            // A refused card is never opened: nothing may go through its resource file.
+            f.cardIndex = index++;
+            f.base = uint32_t(f.ioStart);
+            f.size = uint32_t(std::min<uint64_t>(f.ioEnd - f.ioStart + 1, 0x10000 - f.ioStart));
+            f.openError = probe(f.resourceFile);
+        }
+        settleAccess(f, scan.lockedDown());
+        scan.functions.push_back(std::move(f));
+    }
+    return scan;
+}
+
+bool enableDecoding(PciFunction& f) {
+    if (f.decoding != 0 || !f.listed() || !f.mayEnable)
+        return f.decoding != 0;
+    f.enableTried = true;
+    const int fd = ::open((f.path + "/enable").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)!::write(fd, "1", 1);
+        ::close(fd);
+    }
+    f.decoding = ioDecoding(f.path);
+    return f.decoding != 0;
+}
+
+} // namespace kordrv

@@ -1,0 +1,81 @@
+#pragma once
+// What sysfs tells about the family's PCI functions and whether this process can reach each
+// one's I/O window. The hardware driver library and kordrv-info both answer from this scan, so
+// the cards the program is given and the technician's diagnosis never disagree.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kordrv {
+
+// How the kernel left the I/O BAR. Only an assigned BAR below 0x10000 makes a card.
+enum class BarState { Assigned, None, Unassigned, Disabled, AboveIoSpace };
+
+// Whether the card's I/O window can be reached from this process.
+enum class Access { Granted, NoPermission, OpenFailed, Lockdown, NotDecoding, Refused };
+
+struct PciFunction {
+    std::string address; // e.g. 0000:05:00.0
+    std::string path;    // <root>/bus/pci/devices/<address>
+    uint32_t vendorId = 0;
+    uint32_t deviceId = 0;
+    int ioBar = -1; // index of the I/O BAR, -1 when there is none
+    uint64_t ioStart = 0;
+    uint64_t ioEnd = 0;
+    uint64_t ioFlags = 0;
+    BarState bar = BarState::None;
+    int decoding = -1;      // command register bit 0: 1 on, 0 off, -1 unknown
+    bool mayEnable = false; // this process may write <path>/enable
+    bool enableTried = false;
+    std::string resourceFile;
+    int openError = -1; // errno of opening the resource file read-write; 0 opened, -1 not tried
+    Access access = Access::Refused;
+    int cardIndex = -1; // index that GetNumCards/QueryCardInfo give, -1 when not listed
+    uint32_t base = 0;  // I/O base that QueryCardInfo gives
+    uint32_t size = 0;  // ports of the window below 0x10000
+
+    bool listed() const { return cardIndex >= 0; }
+};
+
+struct CardScan {
+    std::string root;
+    std::string lockdown; // the active lockdown mode ("none", "integrity", ...); empty: unknown
+    std::vector<PciFunction> functions;
+
+    bool lockedDown() const { return !lockdown.empty() && lockdown != "none"; }
+    int listedCount() const;
+    int reachableCount() const;
+    // What the start-up check answers: a byte when every listed card can be reached (or there
+    // is none), KORDRV_NO_DRIVER otherwise.
+    uint16_t startupCheck() const;
+};
+
+// Opens `path` for reading and writing and closes it again; returns 0 or the errno.
+using OpenProbe = std::function<int(const std::string& path)>;
+int probeOpen(const std::string& path);
+
+// The sysfs root in use: $KORDRV_SYSFS_ROOT (ignored in a program running with raised
+// privileges), else /sys.
+std::string sysfsRoot();
+
+// The mode in brackets of <root>/kernel/security/lockdown; empty when the file is absent.
+std::string lockdownMode(const std::string& root);
+
+// The maker's PCI vendor id fixed at configure time, or -1 to match on the device id alone.
+long configuredVendorId();
+
+// Reads the family's PCI functions under <root>/bus/pci/devices in bus order. `vendorId` < 0
+// matches any maker.
+CardScan scanCards(const std::string& root, const OpenProbe& probe = probeOpen,
+                   long vendorId = configuredVendorId());
+
+// Switches on the function's I/O decoding through <path>/enable when it is off and this process
+// may; returns whether decoding is on afterwards.
+bool enableDecoding(PciFunction& f);
+
+// Recomputes a function's access after its decoding or lockdown changed.
+void settleAccess(PciFunction& f, bool lockedDown);
+
+} // namespace kordrv
