@@ -45,9 +45,9 @@ std::string missingDisplay() {
 
 // In a Wayland session the popups need the X11 platform (XWayland) when there is one.
 void choosePlatform() {
-    const std::string platform = core::preferredPlatform(
-        {environment("QT_QPA_PLATFORM"), environment("XDG_SESSION_TYPE"),
-         environment("WAYLAND_DISPLAY"), environment("DISPLAY")});
+    const std::string platform =
+        core::preferredPlatform({environment("QT_QPA_PLATFORM"), environment("XDG_SESSION_TYPE"),
+                                 environment("WAYLAND_DISPLAY"), environment("DISPLAY")});
     if (!platform.empty() && x11Problem(environment("DISPLAY")).empty())
         ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }

@@ -16,6 +16,43 @@
 namespace toolkit {
 namespace {
 
+QString misfit(const QSize& needs, const QSize& has, const QString& text) {
+    if (needs.width() <= has.width() && needs.height() <= has.height())
+        return {};
+    return QStringLiteral("needs %1x%2, has %3x%4: %5")
+        .arg(needs.width())
+        .arg(needs.height())
+        .arg(has.width())
+        .arg(has.height())
+        .arg(text);
+}
+
+// The room a label gives its text: inside its frame and margin.
+QRect labelRoom(const QLabel* l, const QRect& rect) {
+    const int m = l->margin();
+    const QMargins frame = l->contentsMargins();
+    return rect.marginsRemoved(frame).adjusted(m, m, -m, -m);
+}
+
+// The size the label's text takes in its font, wrapped at `width` when the label wraps words.
+// Measured flush left: centring in a wide rectangle would round the edges outwards.
+QSize labelTextSize(const QLabel* l, int width) {
+    int flags = 0;
+    QRect bounds(0, 0, INT_MAX / 4, INT_MAX / 4);
+    if (l->wordWrap()) {
+        flags |= Qt::TextWordWrap;
+        bounds.setWidth(width);
+    }
+    return QFontMetrics(l->font()).boundingRect(bounds, flags, l->text()).size();
+}
+
+QString labelMisfit(const QLabel* l) {
+    if (l->textFormat() == Qt::RichText)
+        return {};
+    const QRect room = labelRoom(l, l->rect());
+    return misfit(labelTextSize(l, room.width()), room.size(), l->text());
+}
+
 class LabelFitter : public QObject {
 public:
     LabelFitter(QLabel* label, LabelSizing sizing)
@@ -41,12 +78,15 @@ protected:
 
 private:
     void fit() {
+        // The label's size less its room for the text.
+        const QSize border = label_->size() - labelRoom(label_, label_->rect()).size();
         QSize size;
         if (label_->wordWrap()) {
             const int width = sizing_ == LabelSizing::AutoSize ? label_->width() : laidOut_.width();
-            size = QSize(width, label_->heightForWidth(width));
+            size = QSize(width,
+                         labelTextSize(label_, width - border.width()).height() + border.height());
         } else {
-            size = label_->sizeHint();
+            size = labelTextSize(label_, 0) + border;
         }
         if (sizing_ == LabelSizing::NeverSmaller)
             size = size.expandedTo(laidOut_);
@@ -58,32 +98,6 @@ private:
     LabelSizing sizing_;
     QSize laidOut_;
 };
-
-QString misfit(const QSize& needs, const QSize& has, const QString& text) {
-    if (needs.width() <= has.width() && needs.height() <= has.height())
-        return {};
-    return QStringLiteral("needs %1x%2, has %3x%4: %5")
-        .arg(needs.width())
-        .arg(needs.height())
-        .arg(has.width())
-        .arg(has.height())
-        .arg(text);
-}
-
-QString labelMisfit(const QLabel* l) {
-    if (l->textFormat() == Qt::RichText)
-        return {};
-    const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(),
-                                                  -l->margin());
-    const QFontMetrics fm(l->font());
-    int flags = int(l->alignment());
-    QRect bounds(0, 0, INT_MAX / 4, INT_MAX / 4);
-    if (l->wordWrap()) {
-        flags |= Qt::TextWordWrap;
-        bounds.setWidth(room.width());
-    }
-    return misfit(fm.boundingRect(bounds, flags, l->text()).size(), room.size(), l->text());
-}
 
 QString buttonMisfit(const QPushButton* b) {
     QStyleOptionButton opt;
@@ -116,7 +130,8 @@ QString comboMisfit(const QComboBox* c) {
         font = edit->font();
         room = edit->contentsRect();
         if (edit->hasFrame()) {
-            const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+            const int frame =
+                edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
             room.adjust(frame, frame, -frame, -frame);
         }
         const QMargins m = edit->textMargins();
@@ -125,7 +140,8 @@ QString comboMisfit(const QComboBox* c) {
         QStyleOptionComboBox opt;
         opt.initFrom(c);
         opt.editable = false;
-        room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        room =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
     }
     const QFontMetricsF fm(font);
     QStringList texts{c->currentText()};
@@ -166,11 +182,11 @@ private:
         opt.rect.setWidth(laidOut_);
         opt.editable = box_->isEditable();
         opt.frame = box_->hasFrame();
-        const int room = box_->style()
-                             ->subControlRect(QStyle::CC_ComboBox, &opt,
-                                              QStyle::SC_ComboBoxEditField, box_)
-                             .width() -
-                         2 * kLineEditMargin;
+        const int room =
+            box_->style()
+                ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box_)
+                .width() -
+            2 * kLineEditMargin;
         const QFontMetricsF fm(box_->lineEdit() ? box_->lineEdit()->font() : box_->font());
         int needs = 0;
         for (int i = 0; i < box_->count(); ++i)

@@ -62,6 +62,9 @@ check "the cards window is not covered by the help window" apart PCIForm HelpFor
 check "card page texts whole" texts_whole MainForm HeaderLabel
 check "cards window texts whole" texts_whole PCIForm CloseButton
 check "help window texts whole" texts_whole HelpForm HelpLabel StartButton
+# The cards window stays on top where the window manager put it; closed, it leaves the page free.
+check "Close in the cards window" click_on CloseButton
+check "... hides it" eventually 3 window_gone "PCI-RX74-30\(A\) Cards installed"
 
 check "Start in the help window" click_on StartButton
 check "the tour opens Current Inputs" eventually 5 window_shown "Current Inputs"
