@@ -12,6 +12,7 @@
 #include "TSetupSupporter.h"
 #include "TTechForm.h"
 #include "TTwoJumper.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,6 +70,7 @@ QComboBox* dropDown(QWidget* parent, const char* name, const QStringList& items,
     box->setGeometry(x, y, w, h);
     QObject::connect(box, &QComboBox::activated, box, [onChange](int) { onChange(); });
     new toolkit::EditableOnShow(box, std::move(onChange));
+    toolkit::fitComboToItems(box); // every item whole in the font in use
     return box;
 }
 
@@ -265,6 +267,13 @@ void TMainForm::buildLayout() {
     connect(Next, &QPushButton::clicked, this, [this] { NextClick(Next); });
     connect(Prev, &QPushButton::clicked, this, [this] { PrevClick(Prev); });
     connect(Quit, &QPushButton::clicked, this, [this] { QuitClick(Quit); });
+
+    // The layout was made for another font: the labels take the size of their text in the font
+    // in use, as auto-sizing labels do; those laid out "never smaller" grow where they must.
+    for (QLabel* l : {Label1, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11})
+        toolkit::fitLabelToText(l, toolkit::LabelSizing::AutoSize);
+    for (QLabel* l : {ReadCount, ReadVolt, CTitle, CBody, CBody2})
+        toolkit::fitLabelToText(l, toolkit::LabelSizing::NeverSmaller);
 
     SetSup = new TSetupSupporter(this);
     SetSup->setObjectName(QStringLiteral("SetSup"));

@@ -1,10 +1,13 @@
 #include "StateReport.h"
 
+#include "TextFit.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -41,7 +44,7 @@ QString rect(const QWidget* w) {
     return QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(w->width()).arg(w->height());
 }
 
-void describeWidget(const QWidget* w, QStringList& out) {
+void describeWidget(const QWidget* w, const QString& window, QStringList& out) {
     if (!w->isVisible())
         return;
     if (!w->objectName().isEmpty()) {
@@ -59,10 +62,20 @@ void describeWidget(const QWidget* w, QStringList& out) {
         out << QStringLiteral("widget %1 %2 %3 %4")
                    .arg(w->objectName(), QLatin1String(w->metaObject()->className()), rect(w),
                         oneLine(text));
+        // Whether the text is shown whole, in the control's font on this platform.
+        if (const std::optional<QString> misfit = textMisfit(w)) {
+            const QFontInfo font(w->font());
+            out << QStringLiteral("textfit %1 %2 %3 %4")
+                       .arg(window, w->objectName(),
+                            QString(font.family()).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                                QStringLiteral(",%1px").arg(font.pixelSize()),
+                            misfit->isEmpty() ? QStringLiteral("whole")
+                                              : QStringLiteral("cut ") + oneLine(*misfit));
+        }
     }
     for (const QObject* child : w->children())
         if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow())
-            describeWidget(static_cast<const QWidget*>(child), out);
+            describeWidget(static_cast<const QWidget*>(child), window, out);
 }
 
 } // namespace
@@ -141,7 +154,7 @@ QString StateReport::describe() {
             }
             out << QStringLiteral("menubar ") + menus.join(QLatin1Char('|'));
         }
-        describeWidget(top, out);
+        describeWidget(top, top->objectName(), out);
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -239,6 +239,35 @@ private slots:
         page.TechnicalSupport1->trigger();
         QVERIFY(page.SetSup->TechForm->isVisible());
     }
+
+    // The cards and support windows go where the window manager puts them: not centred over the
+    // card page as a dialog would be, where the help window would cover them.
+    void listAndSupportWindowsNotCentred() {
+        TMainForm page;
+        page.show();
+        QTRY_VERIFY(page.SetSup->PCIForm && page.SetSup->PCIForm->isVisible());
+        page.TechnicalSupport1->trigger();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{page.SetSup->PCIForm, page.SetSup->TechForm}) {
+            QVERIFY(w->isVisible());
+            QVERIFY2(
+                (w->frameGeometry().center() - page.frameGeometry().center()).manhattanLength() >
+                    50,
+                qPrintable(w->objectName()));
+        }
+    }
+
+    // The header is drawn on the page beneath every panel, the wizard's too.
+    void headerBeneathThePanels() {
+        TMainForm page;
+        page.SetSup->BuildWindows();
+        const QObjectList children = page.centralWidget()->children();
+        const qsizetype header = children.indexOf(page.SetSup->HeaderLabel.data());
+        QVERIFY(header >= 0);
+        for (QWidget* panel :
+             std::initializer_list<QWidget*>{page.BoardImage1, page.OutputPanel, page.InstPanel})
+            QVERIFY2(header < children.indexOf(panel), qPrintable(panel->objectName()));
+    }
 };
 
 QTEST_MAIN(tst_TSetupSupporter)

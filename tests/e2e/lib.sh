@@ -65,9 +65,10 @@ eventually() { # eventually SECONDS command...: retries until the command succee
 }
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 window_gone() { ! window_shown "$1"; }
-# Global centre of a named control, from the report.
+# Global centre of a named control on the screen, from the report (whose positions are in
+# device-independent pixels: QT_SCALE_FACTOR times them are the screen's).
 centre() {
-    awk -v n="$1" '$1 == "widget" && $2 == n { split($4, g, ","); print int(g[1] + g[3] / 2), int(g[2] + g[4] / 2); exit }' "$SETTINGS_STATE_REPORT"
+    awk -v n="$1" -v s="${QT_SCALE_FACTOR:-1}" '$1 == "widget" && $2 == n { split($4, g, ","); print int((g[1] + g[3] / 2) * s), int((g[2] + g[4] / 2) * s); exit }' "$SETTINGS_STATE_REPORT"
 }
 click_on() {
     report || return 1

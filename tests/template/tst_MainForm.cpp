@@ -5,12 +5,15 @@
 #include "TPopupForm.h"
 #include "TRadioPanel.h"
 #include "TTwoJumper.h"
+#include "TextFit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -174,6 +177,65 @@ private slots:
         QVERIFY(calib && calib->isVisible());
         QCOMPARE(page.CalibButton->window(), calib);
         QCOMPARE(page.CalibButton->text(), QStringLiteral("Begin Calibration"));
+    }
+
+    // In its popup each option panel keeps the card page's font (a window does not inherit its
+    // owner's), and every label, button and box shows its text whole; so do the wizard's texts
+    // at every step.
+    void textsWholeInTheirFont() {
+        int reads = 0;
+        TMainForm page(answering61(0, &reads));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.MainMenu1->actions().size() == 4);
+        // The number of texts measured in `in`, or -1 when one of them is cut.
+        auto whole = [](QWidget* in) {
+            int measured = 0;
+            for (const QWidget* w : in->findChildren<QWidget*>()) {
+                const std::optional<QString> misfit = toolkit::textMisfit(w);
+                if (!misfit || !w->isVisible())
+                    continue;
+                if (!misfit->isEmpty()) {
+                    qWarning("%s: %s", qPrintable(w->objectName()), qPrintable(*misfit));
+                    return -1;
+                }
+                ++measured;
+            }
+            return measured;
+        };
+        for (TBoardHighlight* spot :
+             {page.ChannelHighlight, page.ClampHighlight, page.CalibrationHighlight}) {
+            spot->ShowPopup();
+            TPopupForm* popup = spot->popupForm();
+            QVERIFY(popup && popup->isVisible());
+            QCOMPARE(popup->font(), page.font());
+            QVERIFY2(whole(popup) > 3, qPrintable(popup->windowTitle()));
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{page.ChannelBox, page.ClampBox,
+                                                                page.Label1, page.CalibButton}) {
+            QCOMPARE(QFontInfo(control->font()).family(), QFontInfo(page.font()).family());
+            QCOMPARE(control->font().pixelSize(), 11);
+        }
+        QCOMPARE(page.Label4->font().pixelSize(), 13);
+        QVERIFY(page.Label4->font().bold());
+        page.InstPanel->show();
+        page.OutputPanel->show();
+        const QRect laidOut[] = {{8, 8, 145, 25}, {8, 40, 145, 65}, {8, 112, 145, 65}};
+        void (TMainForm::*const steps[])() = {&TMainForm::CalibStep1, &TMainForm::CalibStep2,
+                                              &TMainForm::CalibStep3, &TMainForm::CalibStep4,
+                                              &TMainForm::CalibStep5};
+        for (int step = 1; step <= 5; ++step) {
+            (page.*steps[step - 1])();
+            QApplication::processEvents();
+            QVERIFY2(whole(page.InstPanel) >= 4, qPrintable(QString::number(step)));
+            QVERIFY2(whole(page.OutputPanel) >= 4, qPrintable(QString::number(step)));
+            const QLabel* texts[] = {page.CTitle, page.CBody, page.CBody2};
+            for (int i = 0; i < 3; ++i) { // never smaller than laid out, in place
+                QCOMPARE(texts[i]->pos(), laidOut[i].topLeft());
+                QCOMPARE(texts[i]->width(), laidOut[i].width());
+                QVERIFY(texts[i]->height() >= laidOut[i].height());
+            }
+        }
     }
 
     void exitClosesTheWindow() {

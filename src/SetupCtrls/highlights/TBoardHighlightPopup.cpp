@@ -26,6 +26,7 @@ void TBoardHighlight::ShowPopup() {
             return; // the group's popup exists already
     }
     popup_ = new TPopupForm(this);
+    popup_->setFont(font()); // a window does not inherit its owner's font; the panel keeps it
     popup_->setObjectName(identTitle_ + QStringLiteral("Popup"));
     pinned_ = false;
 

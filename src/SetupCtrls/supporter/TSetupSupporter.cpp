@@ -68,6 +68,7 @@ void TSetupSupporter::BuildWindows() {
     header->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     header->setGeometry(0, 0, client->width(), header->fontMetrics().height());
     AnchorKeeper::setAnchors(header, akLeft | akTop | akRight);
+    header->lower(); // drawn on the page itself: beneath every panel, those built earlier too
     header->show();
     HeaderLabel = header;
 

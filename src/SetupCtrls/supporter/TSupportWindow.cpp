@@ -21,6 +21,12 @@ void TSupportWindow::closeEvent(QCloseEvent* event) {
     event->accept(); // the title bar's close only hides; the window is built once
 }
 
+void TSupportWindow::showEvent(QShowEvent* event) {
+    // Not centred over the owner as a dialog would be: a window never placed explicitly goes
+    // where the window manager puts it (the help window places itself the first time).
+    QWidget::showEvent(event);
+}
+
 void TSupportWindow::keyPressEvent(QKeyEvent* event) {
     if (KeepsKeys && KeepsKeys->hasFocus()) {
         event->ignore();

@@ -1,0 +1,39 @@
+#pragma once
+// Texts against the room their control gives them, in the control's own font: auto-sizing
+// labels as the card page's layout has them, and the check whether a control shows its whole
+// text (for the state report).
+
+#include <QString>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+namespace toolkit {
+
+enum class LabelSizing {
+    // The size of its text: a word-wrapped label keeps its width and takes the height of its
+    // lines, any other label the width and height of its text; the left edge stays.
+    AutoSize,
+    // The laid-out size at least, larger where the text needs it (down, and right when the
+    // text does not wrap).
+    NeverSmaller,
+};
+
+// Keeps `label` sized to its text from now on: at once, when it is shown, when its font
+// changes and when its text changes while it is on screen.
+void fitLabelToText(QLabel* label, LabelSizing sizing);
+
+// Keeps `box` at least as wide as laid out, and wide enough that its edit field shows each item
+// whole in the font in use (the box grows to the right).
+void fitComboToItems(QComboBox* box);
+
+// Nothing when `w` shows no text to measure (only labels, push buttons and combo boxes with
+// text are measured); an empty string when it shows its whole text; else what it needs against
+// what it has, as "needs WxH, has WxH: text". A combo box is measured with its current text and
+// with each of its items.
+std::optional<QString> textMisfit(const QWidget* w);
+
+} // namespace toolkit
