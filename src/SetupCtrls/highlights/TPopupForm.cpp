@@ -135,6 +135,11 @@ void TPopupForm::resizeEvent(QResizeEvent* event) {
     frameMayBeKnown();
 }
 
+void TPopupForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    frameMayBeKnown(); // a window manager may have told the frame before the window showed
+}
+
 void TPopupForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         const bool active = isActiveWindow();
