@@ -96,6 +96,22 @@ click_scaled() {
     xdotool mousemove $((x * $2)) $((y * $2)) sleep 0.1 click 1
 }
 
+# The card page, restored from maximised, is 831 x 646 overall (device pixels at scale $1), centred.
+restored_overall() {
+    local id info ext
+    id=$(xdotool search --onlyvisible --name '^Setup$' | head -1)
+    info=$(xwininfo -id "$id") || return 1
+    ext=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$ext" ] || return 1
+    awk -v ext="$ext" -v s="$1" -v sw="$screen_w" -v sh="$screen_h" '
+        /^  Width/ { w = $NF } /^  Height/ { h = $NF }
+        END { split(ext, e, ","); ow = w + e[1] + e[2]; oh = h + e[3] + e[4]
+              tol = s * 2 - 2
+              bad = ow - 831 * s > tol || 831 * s - ow > tol || oh - 646 * s > tol || 646 * s - oh > tol
+              if (bad) printf "Setup restored: %dx%d overall\n", ow, oh > "/dev/stderr"
+              exit bad }' <<<"$info"
+}
+
 stop_settings() {
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null
@@ -130,6 +146,10 @@ for scale in 1 2; do
             xdotool key --clearmodifiers alt+c sleep 0.3 key Return
             check "scale $scale: the Calibration menu opens its popup at its place" \
                 eventually 5 at_place Calibration "$scale"
+            if [ "$scale" -eq 1 ]; then
+                xdotool mousemove 300 8 click --repeat 2 --delay 80 1 # restore from maximised
+                check "the restored card page is 831 x 646 overall" eventually 5 restored_overall 1
+            fi
         fi
         stop_settings
     done
