@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QWindow>
 
 namespace {
 
@@ -108,6 +109,31 @@ TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    fitRestoredFrame();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fitRestoredFrame();
+}
+
+void TMainForm::fitRestoredFrame() {
+    if (restoredFitted_ || !isVisible() || (windowState() & ~Qt::WindowActive) != Qt::WindowNoState)
+        return;
+    // The window's own reading: the widget's cached frame may still be the maximised one.
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (m.isNull() || m.left() == 0)
+        return; // no frame yet, or still the borderless one of the maximised window
+    restoredFitted_ = true;
+    QRect r(QPoint(), QSize(831, 646));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        r.moveCenter(screen->geometry().center());
+    resize(r.size().shrunkBy(m));
+    move(r.topLeft());
+}
 
 void TMainForm::buildMenu() {
     MainMenu1 = menuBar();

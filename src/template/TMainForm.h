@@ -104,8 +104,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The restored size is an overall size: once a window manager's frame is known around the
+    // restored window, the client area gives way to it.
+    void fitRestoredFrame();
+    bool restoredFitted_ = false;
     struct PassSettings;
     void measurementPass(int step);
     void settle(int milliseconds);

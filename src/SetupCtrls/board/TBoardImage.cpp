@@ -114,24 +114,41 @@ bool TBoardImage::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void TBoardImage::drawPicture(QPainter& painter, const QPoint& offset) const {
+const QImage& TBoardImage::scaledPicture(qreal dpr) const {
     const core::Box r = PictureRect();
     const QSize size(r.r - r.l, r.b - r.t);
-    if (picture_.isNull() || size.isEmpty())
-        return;
-    if (scaled_.size() != size) {
-        scaled_ = size == picture_.size()
-                      ? picture_
-                      : picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture_.isNull() || size.isEmpty()) {
+        scaled_ = QImage();
+        return scaled_;
     }
-    painter.drawImage(QPoint(r.l, r.t) - offset, scaled_);
+    // Scaled once to the device pixels it covers, so a scale factor above 1 gets the
+    // photograph's own detail rather than an enlargement of the 1:1 drawing.
+    const QSize device(qRound(size.width() * dpr), qRound(size.height() * dpr));
+    if (scaled_.size() != device || scaled_.devicePixelRatio() != dpr) {
+        scaled_ = device == picture_.size()
+                      ? picture_
+                      : picture_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_.setDevicePixelRatio(dpr);
+    }
+    return scaled_;
 }
 
 QImage TBoardImage::renderArea(const QRect& area) const {
+    return renderDeviceArea(area, 1.0);
+}
+
+QImage TBoardImage::renderDeviceArea(const QRect& area, qreal dpr) const {
     QImage out(area.size(), QImage::Format_RGB32);
     out.fill(palette().color(QPalette::Button));
-    QPainter p(&out);
-    drawPicture(p, area.topLeft());
+    QImage device = scaledPicture(dpr);
+    if (!device.isNull()) {
+        // Device pixels onto device pixels: an exact copy at any ratio.
+        device.setDevicePixelRatio(1.0);
+        const core::Box r = PictureRect();
+        QPainter p(&out);
+        p.drawImage(QPoint(qRound(r.l * dpr), qRound(r.t * dpr)) - area.topLeft(), device);
+    }
+    out.setDevicePixelRatio(dpr);
     return out;
 }
 
@@ -153,7 +170,11 @@ void TBoardImage::paintEvent(QPaintEvent*) {
     }
     const bool saved = drawing_;
     drawing_ = true;
-    QPainter p(this);
-    drawPicture(p, QPoint());
+    const QImage& picture = scaledPicture(devicePixelRatioF());
+    if (!picture.isNull()) {
+        const core::Box r = PictureRect();
+        QPainter p(this);
+        p.drawImage(QPointF(r.l, r.t), picture);
+    }
     drawing_ = saved;
 }

@@ -49,6 +49,8 @@ public:
 
     // What the panel draws inside `area` (its own coordinates): the spots shade this.
     QImage renderArea(const QRect& area) const;
+    // The same at a device pixel ratio: `area` in device pixels of the panel as painted.
+    QImage renderDeviceArea(const QRect& area, qreal dpr) const;
 
     bool isOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     int repaintRequests() const { return repaintRequests_; }
@@ -59,7 +61,8 @@ protected:
 
 private:
     bool paletteCheck() const { return false; }
-    void drawPicture(QPainter& painter, const QPoint& offset) const;
+    // The picture scaled to the device pixels of PictureRect at this ratio (cached).
+    const QImage& scaledPicture(qreal dpr) const;
     QSize outerSizeOfParent() const;
 
     QImage picture_;
@@ -74,5 +77,5 @@ private:
     int layoutLeft_ = 0;
     int layoutTop_ = 0;
     int repaintRequests_ = 0;
-    mutable QImage scaled_; // the picture at the size it was last drawn
+    mutable QImage scaled_; // the picture at the size (in device pixels) it was last drawn
 };

@@ -64,8 +64,11 @@ void TTwoJumper::paintEvent(QPaintEvent*) {
     look.pinColor = pinColor_;
     look.singleBorder = borderStyle_ == bsSingle;
     look.background = backgroundColour();
-    drawing_ = core::drawJumperUpright(w, h, look);
+    // Drawn at the screen's resolution: the same figure, finer, at a scale factor above 1.
+    const qreal dpr = devicePixelRatioF();
+    drawing_ = core::drawJumperUpright(qRound(w * dpr), qRound(h * dpr), look);
     turned_ = core::turnJumper(drawing_, orientation_);
+    turned_.setDevicePixelRatio(dpr);
     if (sizeSwapPending_) {
         sizeSwapPending_ = false;
         // A control read with its size and orientation together keeps its size at first paint.
@@ -73,7 +76,7 @@ void TTwoJumper::paintEvent(QPaintEvent*) {
             resize(height(), width()); // asks for another paint at the new size
     }
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), turned_, QRect(0, 0, width(), height()));
+    p.drawImage(QPointF(0, 0), turned_, QRectF(0, 0, width() * dpr, height() * dpr));
     paintedOnce_ = true;
 }
 

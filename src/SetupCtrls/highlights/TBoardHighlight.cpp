@@ -135,15 +135,33 @@ void TBoardHighlight::setRadioPanel(TRadioPanel* value) {
     radioPanel_ = value;
 }
 
+QRect TBoardHighlight::deviceArea() const {
+    // The device pixels this spot covers in its board image as the window paints them: each
+    // position is scaled and rounded from the window's corner, so at a fractional ratio the
+    // spot's place in the board's drawing depends on where the board stands.
+    const qreal dpr = devicePixelRatioF();
+    const QWidget* top = window();
+    const QPoint at = mapTo(top, QPoint());
+    const QPoint board = parentWidget() ? parentWidget()->mapTo(top, QPoint()) : at - pos();
+    auto device = [dpr](int v) { return qRound(v * dpr); };
+    const QPoint from(device(at.x()) - device(board.x()), device(at.y()) - device(board.y()));
+    return QRect(from, QSize(device(at.x() + width()) - device(at.x()),
+                             device(at.y() + height()) - device(at.y())));
+}
+
 void TBoardHighlight::BuildLooks() {
     const QSize s = size();
     QImage under;
+    lookArea_ = deviceArea();
     if (auto* board = qobject_cast<TBoardImage*>(parentWidget()))
-        under = board->renderArea(geometry());
+        under = devicePixelRatioF() == 1.0
+                    ? board->renderArea(geometry())
+                    : board->renderDeviceArea(lookArea_, devicePixelRatioF());
     else {
-        under = QImage(s, QImage::Format_RGB32);
+        under = QImage(devicePixelRatioF() == 1.0 ? s : lookArea_.size(), QImage::Format_RGB32);
         under.fill(parentWidget() ? parentWidget()->palette().color(QPalette::Window)
                                   : QColor(Qt::white));
+        under.setDevicePixelRatio(devicePixelRatioF());
     }
     idleLook_ = under.copy();
     core::ShadeRing(idleLook_, false, ringColor_, idleOpacity_);
@@ -162,6 +180,8 @@ const QImage& TBoardHighlight::currentLook() const {
 }
 
 void TBoardHighlight::paintEvent(QPaintEvent*) {
+    if (initialized_ && lookArea_ != deviceArea())
+        BuildLooks(); // the board moved or the window went to a screen of another ratio
     if (!initialized_) {
         BuildLooks();
         if (parentIsBoardImage()) {
@@ -173,7 +193,7 @@ void TBoardHighlight::paintEvent(QPaintEvent*) {
         initialized_ = true;
     }
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), currentLook());
+    p.drawImage(QPointF(0, 0), currentLook());
 }
 
 void TBoardHighlight::enterEvent(QEnterEvent*) {

@@ -80,6 +80,7 @@ private:
     QAction* findEntry() const;
     QAction* createEntry(QWidget* owner);
     void navigate(int step);
+    QRect deviceArea() const;
 
     THighlightType type_ = htOptions;
     QString title_;
@@ -87,6 +88,7 @@ private:
     QRgb ringColor_ = 0;
     float idleOpacity_ = 0, hotOpacity_ = 0, brightOpacity_ = 0;
     QImage idleLook_, hotLook_, brightLook_;
+    QRect lookArea_; // where the looks were taken from, in device pixels of the board
     QString plainTitle_;
     QString identTitle_;
     bool lit_ = false;

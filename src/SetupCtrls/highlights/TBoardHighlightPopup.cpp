@@ -30,11 +30,8 @@ void TBoardHighlight::ShowPopup() {
     popup_->setObjectName(identTitle_ + QStringLiteral("Popup"));
     pinned_ = false;
 
-    // The frame is the window manager's and unknown until the window has been shown once, so
-    // the sizes below are the window's own (client) sizes.
     int memo = 58;
     int pl = 0, pt = 0;
-    int cw = 194, ch = 141;
     TRadioPanel* panel = radioPanel_;
     if (panel) {
         memo = panel->MemoHeight;
@@ -42,14 +39,8 @@ void TBoardHighlight::ShowPopup() {
         popup_->OnDeactivate = panel->OnDeactivate;
         pl = panel->x();
         pt = panel->y();
-        cw = panel->width();
-        ch = panel->height() + memo + 51;
     }
     popup_->setWindowTitle(plainTitle_);
-    cw = std::max(194, cw);
-    ch = std::max(122, ch);
-    popup_->resize(cw, ch);
-    popup_->setMinimumSize(cw, ch);
     popup_->setProperty("Tag", int(type_));
 
     if (panel) {
@@ -71,30 +62,25 @@ void TBoardHighlight::ShowPopup() {
         a = 0;
         b = board ? -(board->height() + 38) : -38;
     }
-    int left = (board ? board->x() : 0) - a;
-    int top = (board ? board->y() : 0) - b;
+    const QPoint place((board ? board->x() : 0) - a, (board ? board->y() : 0) - b);
 
     popup_->OnClose = [this](QObject*) { PopupClosed(); };
 
-    using namespace toolkit;
+    // Sizes, places and anchors of the controls are the popup's (TPopupForm::LayOut).
     auto* status = new QStatusBar(popup_);
     status->setObjectName(QStringLiteral("PopupStatus"));
-    status->setGeometry(0, ch - 19, cw, 19);
     status->setSizeGripEnabled(true);
-    AnchorKeeper::setAnchors(status, akLeft | akRight | akBottom);
     popup_->PopupStatus = status;
 
-    auto button = [&](const char* name, const QString& caption, int x, Anchors anchors) {
+    auto button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, popup_);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, ch - 44, 58, 25);
         b->setAutoDefault(false);
-        AnchorKeeper::setAnchors(b, anchors);
         return b;
     };
-    QPushButton* prev = button("PreviousButton", tr("Previous"), 6, akLeft | akBottom);
-    QPushButton* next = button("NextButton", tr("Next"), (cw - 58) / 2, akBottom);
-    QPushButton* done = button("DoneButton", tr("Done"), cw - 64, akRight | akBottom);
+    QPushButton* prev = button("PreviousButton", tr("Previous"));
+    QPushButton* next = button("NextButton", tr("Next"));
+    QPushButton* done = button("DoneButton", tr("Done"));
     connect(prev, &QPushButton::clicked, this, [this] { PreviousButtonClick(); });
     connect(next, &QPushButton::clicked, this, [this] { NextButtonClick(); });
     connect(done, &QPushButton::clicked, this, [this] { DoneClick(); });
@@ -104,10 +90,8 @@ void TBoardHighlight::ShowPopup() {
     memoBox->setReadOnly(true);
     memoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memoBox->setGeometry(6, (ch - 44) - 6 - memo, cw - 12, memo);
     if (panel)
         memoBox->setPlainText(panel->Lines.join(QLatin1Char('\n')));
-    AnchorKeeper::setAnchors(memoBox, akLeft | akTop | akRight | akBottom);
     // Keyboard order after the panel: status, Previous, Next, Done, text.
     if (panel)
         QWidget::setTabOrder(panel, prev);
@@ -116,8 +100,7 @@ void TBoardHighlight::ShowPopup() {
     QWidget::setTabOrder(done, memoBox);
     popup_->watchPointer(popup_);
 
-    popup_->move(left, top);
-    popup_->KeepOnScreen();
+    popup_->LayOut(panel ? std::optional<QSize>(panel->size()) : std::nullopt, memo, place);
     popup_->show();
     popup_->activateWindow();
     if (panel)

@@ -4,7 +4,9 @@
 
 #include "SetupEvents.h"
 
+#include <QMargins>
 #include <QWidget>
+#include <optional>
 
 class QStatusBar;
 class TBoardHighlight;
@@ -25,16 +27,33 @@ public:
     void watchPointer(QWidget* w);
     // The pointer-leave handler: close an auto-close popup once the pointer is outside.
     void PointerLeft();
-    // Keeps the window on screen; done again, once, when the window manager's frame becomes
-    // known after the first show.
-    void KeepOnScreen();
+    // Sizes and places the window for the frame in use. `panelSize` is the option panel's size
+    // (none: a fixed overall size); `place` is where the frame's top-left corner belongs. Done
+    // again, once, with the frame the window manager reports after the first show.
+    void LayOut(std::optional<QSize> panelSize, int memoHeight, QPoint place);
+    // Overall size for a frame with these margins: the window and its minimum.
+    QSize OverallSize(const QMargins& frame) const;
+    // The frame margins this popup is laid out for.
+    QMargins Frame() const { return frame_; }
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    bool frameCorrected_ = false;
+    void applyFrame(const QMargins& frame);
+    void layOutControls();
+    void frameMayBeKnown();
+
+    std::optional<QSize> panelSize_;
+    int memoHeight_ = 58;
+    QPoint place_;
+    QMargins frame_;
+    bool frameKnown_ = false;
+    // The last frame a window manager reported for a popup: the first guess for the next one.
+    static inline QMargins lastFrame_;
 };

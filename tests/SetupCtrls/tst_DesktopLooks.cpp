@@ -1,0 +1,112 @@
+// On a screen with window frames and a device pixel ratio (run with several screen configs):
+// popups sized overall, frame included, and spots and jumpers drawn at device resolution, lined
+// up with the photograph beneath them.
+#include "BoardFixture.h"
+#include "TTwoJumper.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+int device(int v, qreal dpr) {
+    return qRound(v * dpr);
+}
+
+// A photograph whose every pixel differs from its neighbours, so a shift shows.
+QImage pattern() {
+    QImage img(595, 364, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, (x * 3 + y * 11) & 255));
+    return img;
+}
+
+} // namespace
+
+class tst_DesktopLooks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void popupsAreSizedOverall_data() {
+        QTest::addColumn<QSize>("panelSize"); // empty: no panel
+        // Overall without a panel; with one, the client size it asks for (+ 58 + 51 high).
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("no panel: 194 x 141 overall") << QSize() << QSize(194, 141);
+        QTest::newRow("narrow panel: 194 wide overall") << QSize(169, 97) << QSize(169, 206);
+        QTest::newRow("wide panel: the client fits it") << QSize(250, 120) << QSize(250, 229);
+    }
+
+    void popupsAreSizedOverall() {
+        QFETCH(QSize, panelSize);
+        QFETCH(QSize, size);
+        BoardFixture f;
+        TRadioPanel* panel = panelSize.isValid()
+                                 ? f.panel("P", QRect(QPoint(300, 200), panelSize), {"text"})
+                                 : nullptr;
+        auto* s = f.spot("&X", QRect(10, 10, 30, 30), panel);
+        f.show();
+        f.enter(s, f.centre(s));
+        TPopupForm* p = s->popupForm();
+        QTRY_VERIFY(p->isVisible());
+        const QMargins m = p->Frame();
+        QVERIFY2(!m.isNull(), "the screen config gives windows a frame");
+        const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+        QSize want = panel ? size + frame : size;
+        want = want.expandedTo(QSize(194, 122));
+        QCOMPARE(p->frameGeometry().size(), want);
+        QCOMPARE(p->minimumSize(), p->size());
+        // The controls follow the client area as laid out.
+        const int cw = p->width(), ch = p->height();
+        QCOMPARE(p->PopupStatus->geometry(), QRect(0, ch - 19, cw, 19));
+        QCOMPARE(p->findChild<QPushButton*>("DoneButton")->geometry(),
+                 QRect(cw - 64, ch - 44, 58, 25));
+        QCOMPARE(p->findChild<QPlainTextEdit*>("StatusMemo")->geometry(),
+                 QRect(6, ch - 44 - 6 - 58, cw - 12, 58));
+        if (panel)
+            QCOMPARE(panel->geometry(), QRect(QPoint(0, 0), panelSize));
+    }
+
+    void spotsAndJumpersAtDeviceResolution() {
+        BoardFixture f;
+        f.board->setPicture(pattern());
+        // Odd places, so that a fractional ratio rounds them.
+        auto* s = f.spot("&X", QRect(37, 23, 35, 29));
+        auto* panel = f.panel("P", QRect(11, 13, 120, 60));
+        panel->setVisible(true);
+        auto* j = new TTwoJumper(panel);
+        j->setGeometry(17, 9, 34, 18);
+        f.show();
+        QTRY_VERIFY(!s->idleLook().isNull());
+        QApplication::processEvents();
+        const qreal dpr = f.window.devicePixelRatioF();
+
+        const QPoint at = s->mapTo(&f.window, QPoint());
+        const QSize spotDevice(device(at.x() + s->width(), dpr) - device(at.x(), dpr),
+                               device(at.y() + s->height(), dpr) - device(at.y(), dpr));
+        QCOMPARE(s->idleLook().size(), spotDevice);
+        QCOMPARE(s->idleLook().devicePixelRatio(), dpr);
+
+        // The ring leaves the spot's corners as the photograph: they match what the board
+        // paints there, device pixel for device pixel (the window shot with the spot hidden).
+        s->hide();
+        const QImage shot = f.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        s->show();
+        const QPoint origin(device(at.x(), dpr), device(at.y(), dpr));
+        const QImage& look = s->idleLook();
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(look.width() - 1, 0), QPoint(0, look.height() - 1),
+              QPoint(look.width() - 1, look.height() - 1)}) {
+            QCOMPARE(QColor(look.pixel(corner)), QColor(shot.pixel(origin + corner)));
+        }
+
+        // A jumper glyph is drawn at device size: the same figure, finer.
+        QTRY_VERIFY(!j->turnedSurface().isNull());
+        QCOMPARE(j->turnedSurface().size(), QSize(device(34, dpr), device(18, dpr)));
+        QCOMPARE(j->turnedSurface().devicePixelRatio(), dpr);
+    }
+};
+
+QTEST_MAIN(tst_DesktopLooks)
+#include "tst_DesktopLooks.moc"
