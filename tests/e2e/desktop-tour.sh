@@ -86,15 +86,6 @@ at_place() {
         }'
 }
 
-# Clicks the named control (its first visible instance) at scale $2.
-click_scaled() {
-    report || return 1
-    local xy
-    xy=$(centre "$1")
-    [ -n "$xy" ] || return 1
-    read -r x y <<<"$xy"
-    xdotool mousemove $((x * $2)) $((y * $2)) sleep 0.1 click 1
-}
 
 # The card page, restored from maximised, is 831 x 646 overall (device pixels at scale $1), centred.
 restored_overall() {
@@ -136,18 +127,20 @@ for scale in 1 2; do
             eventually 5 at_place "Current Inputs" "$scale"
         [ "$n" -eq 1 ] && import -window root "$screens/tour-scale$scale.png" 2>/dev/null
         if [ "$n" -eq "$starts" ]; then
-            click_scaled NextButton "$scale"
+            click_on NextButton
             check "scale $scale: Next opens Diode Clamp at its place" \
                 eventually 5 at_place "Diode Clamp" "$scale"
             import -window root "$screens/tour-next-scale$scale.png" 2>/dev/null
-            click_scaled DoneButton "$scale"
+            click_on DoneButton
             check "scale $scale: Done closes it" eventually 3 window_gone "Diode Clamp"
             xdotool mousemove 0 0 search --name '^Setup$' windowactivate --sync
             xdotool key --clearmodifiers alt+c sleep 0.3 key Return
             check "scale $scale: the Calibration menu opens its popup at its place" \
                 eventually 5 at_place Calibration "$scale"
             if [ "$scale" -eq 1 ]; then
-                xdotool mousemove 300 8 click --repeat 2 --delay 80 1 # restore from maximised
+                # Restore from maximised: a double click on the middle of the title bar, clear of
+                # the cards window that the window manager puts at the top-left.
+                xdotool mousemove $((screen_w / 2)) 8 click --repeat 2 --delay 80 1
                 check "the restored card page is 831 x 646 overall" eventually 5 restored_overall 1
             fi
         fi
