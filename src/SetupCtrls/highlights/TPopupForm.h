@@ -4,6 +4,7 @@
 
 #include "SetupEvents.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QStatusBar;
@@ -25,6 +26,8 @@ public:
     void watchPointer(QWidget* w);
     // The pointer-leave handler: close an auto-close popup once the pointer is outside.
     void PointerLeft();
+    // The pointer is being followed over the window manager's frame, which reports no leave.
+    bool watchingFrame() const { return framePoll_.isActive(); }
     // Keeps the window on screen; done again, once, when the window manager's frame becomes
     // known after the first show.
     void KeepOnScreen();
@@ -32,9 +35,13 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void followOnFrame();
+
     bool frameCorrected_ = false;
+    QTimer framePoll_;
 };
