@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     TMainForm form;
-    toolkit::StateReport unixSignals(&form);
+    toolkit::StateReport unixSignals(&form, [&form] { form.endOnSignal(); });
     form.showMaximized();
     return app.exec();
 }

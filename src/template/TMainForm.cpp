@@ -339,6 +339,16 @@ void TMainForm::TechnicalSupport1Click(QObject*) {
     }
 }
 
+void TMainForm::endOnSignal() {
+    ending_ = true;
+    if (wizardRunning()) {
+        closeRequested_ = true;
+        QuitClick(Quit); // the wizard's loop ends after its present pass and closes the window
+        return;
+    }
+    close();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (wizardRunning()) {
         // The wizard's loop runs inside its button's handler; the window closes when it ends.

@@ -72,4 +72,27 @@ else
     fail "File, Exit did not end the program"
 fi
 
+# A termination signal (logout, kill) while the wizard runs ends it and the program.
+start_settings
+check "Setup opens again" eventually 10 window_shown Setup
+eventually 5 window_shown "Instructions for Settings utility"
+xdotool mousemove 5 740
+xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
+xdotool key --clearmodifiers alt+c sleep 0.3 key Return
+check "the Calibration popup opens again" eventually 5 window_shown Calibration
+check "Begin Calibration again" click_on CalibButton
+check "... the wizard runs" eventually 5 has "Adjust Bipolar Offset RP1"
+kill -TERM "$app"
+step=$((step + 1))
+ended=no
+for _ in $(seq 10); do kill -0 "$app" 2>/dev/null || { ended=yes; break; }; sleep 0.1; done
+if [ "$ended" = yes ]; then
+    wait "$app"
+    rc=$?
+    app=""
+    if [ "$rc" -eq 0 ]; then pass "SIGTERM in the wizard ends the program within a second"; else fail "exit code $rc after SIGTERM"; fi
+else
+    fail "SIGTERM in the wizard left the program running"
+fi
+
 finish
