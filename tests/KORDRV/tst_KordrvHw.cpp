@@ -99,32 +99,27 @@ private slots:
         QTest::addColumn<bool>("card");
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<bool>("devPort");
-        QTest::addColumn<bool>("answersByte");
-        QTest::newRow("card reachable") << true << true << false << true;
-        QTest::newRow("card reachable, /dev/port too") << true << true << true << true;
+        QTest::addColumn<uint16_t>("answer"); // of the read of port 0x61
+        // A reachable card without /dev/port answers a zero byte: the driver is there.
+        QTest::newRow("card reachable") << true << true << false << uint16_t(0x00);
+        QTest::newRow("card reachable, /dev/port too") << true << true << true << uint16_t(0x30);
         QTest::newRow("card not reachable (no permission, lockdown)")
-            << true << false << true << false;
-        QTest::newRow("no card, /dev/port readable") << false << false << true << true;
-        QTest::newRow("no card, no /dev/port") << false << false << false << false;
+            << true << false << true << uint16_t(KORDRV_NO_DRIVER);
+        QTest::newRow("no card, /dev/port readable") << false << false << true << uint16_t(0x30);
+        QTest::newRow("no card, no /dev/port")
+            << false << false << false << uint16_t(KORDRV_NO_DRIVER);
     }
 
     void driverCheck() {
         QFETCH(bool, card);
         QFETCH(bool, reachable);
         QFETCH(bool, devPort);
-        QFETCH(bool, answersByte);
+        QFETCH(uint16_t, answer);
         if (card)
             addDevice("0000:05:00.0", "0x10b5", "0xaca9", 0xE800, reachable);
         if (devPort)
             write(root_->filePath("port"), QByteArray(0x61, '\0') + '\x30' + QByteArray(8, 0));
-        const uint16_t v = InPortB(0x61);
-        if (answersByte) {
-            QVERIFY(v <= 0xFF);
-            if (devPort)
-                QCOMPARE(v, uint16_t(0x30));
-        } else {
-            QCOMPARE(v, uint16_t(KORDRV_NO_DRIVER));
-        }
+        QCOMPARE(InPortB(0x61), answer);
         if (card && !reachable)
             QCOMPARE(InPort(0xE800), uint16_t(KORDRV_NO_DRIVER));
     }
