@@ -42,6 +42,18 @@ step=$((step + 1))
 xdotool mousemove 5 740
 if eventually 3 window_gone "Diode Clamp"; then pass "leaving it closes the popup"; else fail "leaving it closes the popup"; fi
 
+# Into the popup (pinned with auto-close), onto its title bar, then away over the photograph:
+# the window manager's frame reports no leave, yet the popup closes.
+xdotool mousemove "$cx" "$cy"
+check "hovering the clamp spot again" eventually 3 window_shown "Diode Clamp"
+report
+read -r px py pw <<<"$(awk '$1 == "window" && $2 == "DiodeClampPopup" { split($4, g, ","); print g[1], g[2], g[3]; exit }' "$SETTINGS_STATE_REPORT")"
+xdotool mousemove $((px + 20)) $((py + 20)) sleep 0.3 mousemove $((px + pw / 2)) $((py - 8)) sleep 0.3
+check "... on its title bar it stays" window_shown "Diode Clamp"
+shot clamp-title-bar
+xdotool mousemove 5 740
+check "... away from the title bar it closes" eventually 3 window_gone "Diode Clamp"
+
 # The calibration popup from its menu, by keyboard: Alt+C, Enter.
 xdotool mousemove 5 740
 xdotool key --clearmodifiers alt+c sleep 0.3 key Return
