@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     toolkit::installFontSubstitutes();
     TMainForm form;
-    toolkit::StateReport unixSignals(&form);
+    toolkit::StateReport unixSignals(&form, [&form] { form.endOnSignal(); });
     form.showMaximized();
     return app.exec();
 }

@@ -220,8 +220,11 @@ void TMainForm::buildLayout() {
                         121, 21, [this] { ClampBoxChange(ClampBox); });
     QWidget::setTabOrder(ClampBox, ClampJumper);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // Focus entering the clamp panel from outside it.
-        if (now && ClampPanel->isAncestorOf(now) && !(old && ClampPanel->isAncestorOf(old)))
+        // Focus moving from a control outside the clamp panel to one inside it. Focus coming
+        // back from another window (the window was reactivated, or a box's drop-down list
+        // closed) is no move into the panel.
+        if (now && old && old->window() == now->window() && ClampPanel->isAncestorOf(now) &&
+            !ClampPanel->isAncestorOf(old))
             ClampPanelEnter(ClampPanel);
     });
 
@@ -369,6 +372,16 @@ void TMainForm::TechnicalSupport1Click(QObject*) {
         tech->raise();
         tech->activateWindow();
     }
+}
+
+void TMainForm::endOnSignal() {
+    ending_ = true;
+    if (wizardRunning()) {
+        closeRequested_ = true;
+        QuitClick(Quit); // the wizard's loop ends after its present pass and closes the window
+        return;
+    }
+    close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -99,6 +99,9 @@ public:
     QString SetSupGetCardString(QObject* sender, int cardIndex);
 
     bool wizardRunning() const { return wizardDepth_ > 0; }
+    // A termination signal (logout, kill): ends a running wizard as Quit would, then closes
+    // the window, which ends the program. The user's close box waits for the wizard instead.
+    void endOnSignal();
     // Why the pictures could not be shown, if they could not.
     QString pictureError() const { return pictureError_; }
 
@@ -122,5 +125,6 @@ private:
     DriverPorts driver_;
     int wizardDepth_ = 0;
     bool closeRequested_ = false;
+    bool ending_ = false; // a termination signal came; no wizard runs again
     QString pictureError_;
 };

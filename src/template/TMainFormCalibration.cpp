@@ -32,6 +32,8 @@ const char* const kTitles[] = {"Adjust Bipolar Offset RP1", "Adjust Unipolar Off
 } // namespace
 
 void TMainForm::CalibButtonClick(QObject*) {
+    if (ending_)
+        return; // the program is ending
     if (CardBase == 0) {
         // Without an identified card the registers would be ports 0..5 of other hardware.
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Calibration"),
@@ -75,7 +77,7 @@ void TMainForm::CalibButtonClick(QObject*) {
         default:
             break;
         }
-    } while (CurrentStep <= 5);
+    } while (CurrentStep <= 5 && !ending_);
     InstPanel->hide();
     OutputPanel->hide();
     PotMark->hide();

@@ -17,6 +17,7 @@ public:
     // callback may clear the hook; later idle moments run nothing unless it is set again.
     void set(QWidget* mainWindow, std::function<void()> onIdle);
     void clear();
+    bool isSet() const { return bool(onIdle_); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -80,7 +80,8 @@ void describeWidget(const QWidget* w, const QString& window, QStringList& out) {
 
 } // namespace
 
-StateReport::StateReport(QWidget* mainWindow) : QObject(mainWindow), main_(mainWindow) {
+StateReport::StateReport(QWidget* mainWindow, std::function<void()> onTerminate)
+    : QObject(mainWindow), main_(mainWindow), onTerminate_(std::move(onTerminate)) {
     if (pipeFds[0] < 0 && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
@@ -128,6 +129,8 @@ void StateReport::onSignal() {
     while (::read(pipeFds[0], &c, 1) == 1) {
         if (c == SIGUSR1)
             writeReport();
+        else if (onTerminate_)
+            onTerminate_();
         else if (main_)
             main_->close();
     }

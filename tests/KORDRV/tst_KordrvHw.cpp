@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(count, cards);
         QCOMPARE(warned, warns);
         if (!warns && !nobody)
-            QVERIFY(InPortB(0x61) <= 0xFF);
+            QCOMPARE(InPortB(0x61), uint16_t(0x00)); // a byte: the driver is there
         // The diagnosis goes to standard error exactly when the program warns or lists nothing.
         QCOMPARE(startErr.contains("What kordrv-info reports:"), warns || cards == 0);
         if (warns || cards == 0)

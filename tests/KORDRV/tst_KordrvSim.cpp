@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(id, 0xACA9u);
         QCOMPARE(base, 0xE800u);
         QCOMPARE(QueryCardInfo(1, &id, &base, nullptr, nullptr), 0u);
-        QVERIFY(InPortB(0x61) <= 0xFF);
+        QCOMPARE(InPortB(0x61), uint16_t(0x20)); // the speaker port's byte: the driver is there
     }
 
     void conversion_data() {

@@ -8,6 +8,7 @@
 namespace {
 
 int opens = 0;
+QStringList lookedUp;
 
 void* countingOpen(const char* file, int flags) {
     ++opens;
@@ -15,6 +16,7 @@ void* countingOpen(const char* file, int flags) {
 }
 
 void* symbol(void* handle, const char* name) {
+    lookedUp << QString::fromLatin1(name);
     return ::dlsym(handle, name);
 }
 
@@ -28,6 +30,7 @@ private slots:
         LLKORDRV::resetForTest();
         LLKORDRV::setLoader({countingOpen, symbol});
         opens = 0;
+        lookedUp.clear();
     }
 
     void entryNamesInTableOrder() {
@@ -35,6 +38,52 @@ private slots:
         QCOMPARE(LLKORDRV::EntryNames[16], "EmergencyReboot");
         QCOMPARE(LLKORDRV::EntryNames[17], "InPortB");
         QCOMPARE(LLKORDRV::EntryNames[32], "RelOutPortDWord");
+    }
+
+    void allNamesLookedUpInOrder() {
+        LLKORDRV::setLibraryFile("libKORDRV.so");
+        LLKORDRV::LoadDriverLibrary();
+        const QStringList expected{"GetNumCards",
+                                   "QueryCardInfo",
+                                   "QueryBARBase",
+                                   "WaitForIRQ",
+                                   "COSWaitForIRQ",
+                                   "WDGHandleIRQ",
+                                   "AbortRequest",
+                                   "CloseCard",
+                                   "WDGInit",
+                                   "WDGSetTimeout",
+                                   "WDGSetResetDuration",
+                                   "WDGPet",
+                                   "WDGReadTemp",
+                                   "WDGReadStatus",
+                                   "WDGStart",
+                                   "WDGStop",
+                                   "EmergencyReboot",
+                                   "InPortB",
+                                   "OutPortB",
+                                   "InPort",
+                                   "OutPort",
+                                   "InPortL",
+                                   "OutPortL",
+                                   "InPortDWord",
+                                   "OutPortDWord",
+                                   "RelInPortB",
+                                   "RelOutPortB",
+                                   "RelInPort",
+                                   "RelOutPort",
+                                   "RelInPortL",
+                                   "RelOutPortL",
+                                   "RelInPortDWord",
+                                   "RelOutPortDWord"};
+        QCOMPARE(expected.size(), 33);
+        QCOMPARE(lookedUp, expected);
+        QVERIFY(LLKORDRV::DriverLoaded);
+        void* library = ::dlopen("libKORDRV.so", RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY(library);
+        for (int i = 0; i < LLKORDRV::EntryCount; ++i) // each slot holds its own name's entry
+            QCOMPARE(LLKORDRV::Entries[i], ::dlsym(library, qPrintable(expected[i])));
+        ::dlclose(library); // balances the look-up above only
     }
 
     void bindsTheRealLibraryOnce() {

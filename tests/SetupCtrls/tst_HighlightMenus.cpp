@@ -122,13 +122,17 @@ private slots:
         QVERIFY(e->isChecked());
     }
 
+    // Three entries in one kind menu, so that Previous and Next reach different targets.
     void previousAndNextWrap_data() {
         QTest::addColumn<bool>("next");
-        QTest::addColumn<int>("from"); // 0 channel, 1 clamp
+        QTest::addColumn<int>("from"); // 0 channel, 1 clamp, 2 third
         QTest::addColumn<int>("to");
         QTest::newRow("next: channel to clamp") << true << 0 << 1;
-        QTest::newRow("next wraps: clamp to channel") << true << 1 << 0;
-        QTest::newRow("previous wraps: channel to clamp") << false << 0 << 1;
+        QTest::newRow("next: clamp to third") << true << 1 << 2;
+        QTest::newRow("next wraps: third to channel") << true << 2 << 0;
+        QTest::newRow("previous: third to clamp") << false << 2 << 1;
+        QTest::newRow("previous: clamp to channel") << false << 1 << 0;
+        QTest::newRow("previous wraps: channel to third") << false << 0 << 2;
     }
 
     void previousAndNextWrap() {
@@ -136,17 +140,56 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         Page page;
+        TBoardHighlight* third = page.spot("&Third", QRect(400, 200, 30, 30),
+                                           page.panel("ThirdPanel", QRect(10, 10, 169, 97)));
         page.show();
         QCursor::setPos(BoardFixture::farAway());
-        TBoardHighlight* spots[2] = {page.channel, page.clamp};
+        TBoardHighlight* spots[3] = {page.channel, page.clamp, third};
+        QTRY_VERIFY(entry(page.window.menuBar(), "&Settings", "&Third"));
         spots[from]->MenuItemClick(nullptr);
         TPopupForm* p = spots[from]->popupForm();
         p->findChild<QPushButton*>(next ? "NextButton" : "PreviousButton")->click();
         QVERIFY(p->isHidden());
-        QVERIFY(!entry(page.window.menuBar(), "&Settings", spots[from]->Title())->isChecked());
-        QVERIFY(spots[to]->popupForm()->isVisible());
+        for (int i = 0; i < 3; ++i) {
+            const bool open = i == to;
+            QCOMPARE(spots[i]->popupForm() && spots[i]->popupForm()->isVisible(), open);
+            QCOMPARE(entry(page.window.menuBar(), "&Settings", spots[i]->Title())->isChecked(),
+                     open);
+        }
         QVERIFY(spots[to]->isPinned());
-        QVERIFY(entry(page.window.menuBar(), "&Settings", spots[to]->Title())->isChecked());
+    }
+
+    void nextReachesAnotherBoardSharingTheMenu_data() {
+        QTest::addColumn<bool>("next");
+        QTest::newRow("next") << true;
+        QTest::newRow("previous") << false;
+    }
+
+    void nextReachesAnotherBoardSharingTheMenu() {
+        QFETCH(bool, next);
+        BoardFixture f;
+        auto* a = f.spot("&A", QRect(10, 10, 30, 30), f.panel("PA", QRect(10, 10, 169, 97)));
+        auto* board2 = new TBoardImage(f.window.centralWidget());
+        board2->setAutoSize(false);
+        board2->CenterOnForm = false;
+        board2->setGeometry(0, 0, 100, 100);
+        board2->Menu = f.window.menuBar();
+        auto* b = new TBoardHighlight(board2);
+        b->setGeometry(10, 10, 30, 30);
+        b->setTitle("&B");
+        b->setRadioPanel(f.panel("PB", QRect(300, 10, 169, 97)));
+        f.show();
+        QCursor::setPos(BoardFixture::farAway());
+        QMenuBar* bar = f.window.menuBar();
+        QTRY_VERIFY(entry(bar, "&Settings", "&B"));
+        QCOMPARE(captions(bar->actions()[1]->menu()->actions()), (QStringList{"&A", "&B"}));
+        a->MenuItemClick(nullptr);
+        a->popupForm()->findChild<QPushButton*>(next ? "NextButton" : "PreviousButton")->click();
+        QVERIFY(a->popupForm()->isHidden());
+        QVERIFY(b->popupForm() && b->popupForm()->isVisible());
+        QVERIFY(b->isPinned());
+        QVERIFY(entry(bar, "&Settings", "&B")->isChecked());
+        QVERIFY(!entry(bar, "&Settings", "&A")->isChecked());
     }
 
     void singleEntryReopensPinned() {

@@ -1,11 +1,36 @@
 // Highlight spots: looks, pointer flows, linking, pinning, the panel rule, title forms.
 #include "BoardFixture.h"
-#include "RingShade.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+namespace {
+
+struct PaintCounter : QObject {
+    int count = 0;
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Counts each spot's moves in its parent's stacking order.
+struct ZOrderCounter : QObject {
+    QHash<QObject*, int>* counts;
+    explicit ZOrderCounter(QHash<QObject*, int>* c) : counts(c) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ZOrderChange)
+            ++(*counts)[o];
+        return false;
+    }
+};
+
+} // namespace
 
 class tst_TBoardHighlight : public QObject {
     Q_OBJECT
@@ -20,18 +45,63 @@ private slots:
         QVERIFY(!h.popupForm());
     }
 
+    // The centre of a 79 x 75 spot over the fixture's photograph (20, 100, 50) takes 0.16 x the
+    // look's opacity of the kind's colour; the corners keep the photograph.
+    void looksBuiltFromThePhotographAtFirstPaint_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QColor>("idle");
+        QTest::addColumn<QColor>("hot");
+        QTest::addColumn<QColor>("bright");
+        QTest::newRow("htOptions: blue, 0.25 / 0.5 / 1")
+            << int(htOptions) << QColor(19, 96, 58) << QColor(18, 92, 66) << QColor(17, 84, 83);
+        QTest::newRow("htSettings: yellow, 0.5 / 0.75 / 1")
+            << int(htSettings) << QColor(39, 112, 46) << QColor(48, 119, 44) << QColor(58, 125, 42);
+        QTest::newRow("htCalibration: red, 0.5 / 0.75 / 1")
+            << int(htCalibration) << QColor(39, 92, 46) << QColor(48, 88, 44) << QColor(58, 84, 42);
+    }
+
     void looksBuiltFromThePhotographAtFirstPaint() {
+        QFETCH(int, kind);
+        QFETCH(QColor, idle);
+        QFETCH(QColor, hot);
+        QFETCH(QColor, bright);
         BoardFixture f;
-        auto* s = f.spot("&Calibration", QRect(137, 0, 79, 75), nullptr, htCalibration);
+        auto* s = f.spot("&Spot", QRect(137, 0, 79, 75), nullptr, THighlightType(kind));
         f.show();
         QTRY_VERIFY(!s->idleLook().isNull());
-        QImage expected = f.board->renderArea(s->geometry());
-        core::ShadeRing(expected, false, qRgb(255, 0, 0), 0.5f);
-        QCOMPARE(s->idleLook(), expected);
-        QImage bright = f.board->renderArea(s->geometry());
-        core::ShadeRing(bright, true, qRgb(255, 0, 0), 1.0f);
-        QCOMPARE(s->brightLook(), bright);
+        const QPoint centre(39, 37);
+        QCOMPARE(QColor(s->idleLook().pixel(centre)), idle);
+        QCOMPARE(QColor(s->hotLook().pixel(centre)), hot);
+        QCOMPARE(QColor(s->brightLook().pixel(centre)), bright);
+        for (const QImage* look : {&s->idleLook(), &s->hotLook(), &s->brightLook()}) {
+            QCOMPARE(look->size(), QSize(79, 75));
+            QCOMPARE(QColor(look->pixel(0, 0)), QColor(20, 100, 50));
+            QCOMPARE(QColor(look->pixel(78, 74)), QColor(20, 100, 50));
+        }
         QCOMPARE(&s->currentLook(), &s->idleLook());
+        // What is on screen is the chosen look.
+        QCOMPARE(QColor(s->grab().toImage().pixel(centre)), idle);
+    }
+
+    void looksOverAPlainParent() {
+        // A parent that is no board image: the looks start from what it draws under the spot.
+        struct Halves : QWidget {
+            void paintEvent(QPaintEvent*) override {
+                QPainter p(this);
+                p.fillRect(0, 0, 30, height(), QColor(200, 0, 0));
+                p.fillRect(30, 0, width() - 30, height(), QColor(0, 0, 200));
+            }
+        } parent;
+        parent.resize(100, 60);
+        auto* s = new TBoardHighlight(&parent);
+        s->setGeometry(10, 10, 41, 41);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QTRY_VERIFY(!s->idleLook().isNull());
+        QCOMPARE(QColor(s->idleLook().pixel(0, 0)), QColor(200, 0, 0));   // corners: unshaded
+        QCOMPARE(QColor(s->idleLook().pixel(40, 40)), QColor(0, 0, 200)); // beyond x = 30
+        // Centre (x = 30 on the parent): 8 % yellow over the blue half.
+        QCOMPARE(QColor(s->idleLook().pixel(20, 20)), QColor(20, 20, 184));
     }
 
     void transientPopupClosesWhenThePointerLeavesElsewhere() {
@@ -144,14 +214,23 @@ private slots:
         BoardFixture f;
         auto* s = f.spot("&Thing", QRect(10, 10, 30, 30));
         s->CreatePopup = false;
+        auto* p = f.spot("&Other", QRect(50, 10, 30, 30), f.panel("P", QRect(0, 0, 169, 97)));
         f.show();
         f.enter(s, f.centre(s));
         QVERIFY(s->isLit());
         QVERIFY(!s->popupForm());
         f.leave(s, f.farAway());
         QVERIFY(s->isLit()); // no popup to close: it stays lit
-        f.enter(s, f.centre(s));
-        QVERIFY(s->isLit());
+
+        // A further enter neither shows the popup again nor clears the pin.
+        f.enter(p, f.centre(p));
+        QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(p->isPinned());
+        p->popupForm()->hide(); // out of sight without closing: the spot stays lit
+        QVERIFY(p->isLit());
+        f.enter(p, f.centre(p));
+        QVERIFY(p->popupForm()->isHidden());
+        QVERIFY(p->isPinned());
     }
 
     void aPanelBelongsToOneGroup() {
@@ -169,13 +248,125 @@ private slots:
 
     void settersCompareFirst() {
         BoardFixture f;
-        auto* s = f.spot("&A", QRect(10, 10, 30, 30));
+        auto* s = f.spot("&A", QRect(10, 10, 31, 31));
         f.show();
         QTRY_VERIFY(!s->idleLook().isNull());
+        PaintCounter paints(s);
+        s->setHighlightType(htSettings); // equal: nothing, no repaint
+        s->setTitle(QStringLiteral("&A"));
+        QTest::qWait(20);
+        QCOMPARE(paints.count, 0);
+        QCOMPARE(s->identTitle(), QStringLiteral("A"));
+
         const QImage before = s->idleLook();
-        s->setHighlightType(htCalibration); // looks are kept from the first paint
-        QApplication::processEvents();
-        QCOMPARE(s->idleLook(), before);
+        s->setHighlightType(htCalibration); // new: stored and repainted
+        QTRY_VERIFY(paints.count > 0);
+        QCOMPARE(s->idleLook(), before); // looks are kept from the first paint
+        s->BuildLooks();                 // built again, they take the new kind's red
+        QCOMPARE(QColor(s->idleLook().pixel(15, 15)), QColor(39, 92, 46));
+    }
+
+    void deactivationGivesTheHotLook() {
+        BoardFixture f;
+        auto* s = f.spot("&A", QRect(10, 10, 31, 31), f.panel("P", QRect(0, 0, 169, 97)));
+        f.show();
+        f.enter(s, f.centre(s));
+        QTRY_VERIFY(s->isActive());
+        QCOMPARE(&s->currentLook(), &s->brightLook());
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(3, 3)); // pinned: stays open
+        f.window.activateWindow();                              // the user goes elsewhere
+        QTRY_VERIFY(!s->isActive());
+        QVERIFY(s->isLit());
+        QCOMPARE(&s->currentLook(), &s->hotLook());
+        QTRY_COMPARE(QColor(s->grab().toImage().pixel(15, 15)), QColor(48, 119, 44));
+    }
+
+    void setPopupActiveHandlesEachLinkedSpotOnce() {
+        BoardFixture f;
+        auto* a = f.spot("&A", QRect(10, 10, 20, 20));
+        auto* x = f.spot("&X", QRect(40, 10, 20, 20));
+        auto* b = f.spot("&A", QRect(70, 10, 20, 20));
+        auto* y = f.spot("&A", QRect(100, 10, 20, 20), nullptr, htOptions); // other kind
+        auto* c = f.spot("&A", QRect(130, 10, 20, 20));
+        QHash<QObject*, int> raised;
+        ZOrderCounter counter(&raised);
+        for (QWidget* w : {a, x, b, y, c})
+            w->installEventFilter(&counter);
+        a->SetPopupActive(true, true);
+        QCOMPARE(raised.value(a), 1);
+        QCOMPARE(raised.value(b), 1);
+        QCOMPARE(raised.value(c), 1);
+        QCOMPARE(raised.value(x), 0);
+        QCOMPARE(raised.value(y), 0);
+        QCOMPARE(f.board->children(), (QObjectList{x, y, a, b, c}));
+        QVERIFY(a->isActive() && b->isActive() && c->isActive());
+        QVERIFY(!x->isActive() && !y->isActive());
+    }
+
+    void windowsWithoutATagAreNoPopups_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("a menu's drop-down") << "menu" << true;
+        QTest::newRow("a tool tip") << "tooltip" << true;
+        QTest::newRow("a form of ours with that caption and tag") << "form" << false;
+    }
+
+    void windowsWithoutATagAreNoPopups() {
+        QFETCH(QString, window);
+        QFETCH(bool, created);
+        BoardFixture f;
+        auto* s = f.spot("&Info", QRect(10, 10, 30, 30), nullptr, htOptions); // tag 0
+        std::unique_ptr<QWidget> other;
+        if (window == "menu")
+            other = std::make_unique<QMenu>();
+        else
+            other =
+                std::make_unique<QWidget>(nullptr, window == "tooltip" ? Qt::ToolTip : Qt::Tool);
+        other->setWindowTitle(QStringLiteral("Info"));
+        if (window == "form")
+            other->setProperty("Tag", 0);
+        f.show();
+        f.enter(s, f.centre(s));
+        QCOMPARE(s->popupForm() != nullptr, created);
+    }
+
+    void mouseEventsAndTheClick() {
+        BoardFixture f;
+        auto* s = f.spot("&A", QRect(10, 10, 30, 30), f.panel("P", QRect(0, 0, 169, 97)));
+        f.show();
+        QStringList seen;
+        s->OnMouseDown = [&](QObject* sender, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                             int y) {
+            seen << QString("down %1 %2 %3,%4 %5")
+                        .arg(int(b))
+                        .arg(int(m == Qt::ShiftModifier))
+                        .arg(x)
+                        .arg(y)
+                        .arg(sender == s);
+        };
+        s->OnMouseMove = [&](QObject* sender, Qt::MouseButtons b, Qt::KeyboardModifiers, int x,
+                             int y) {
+            seen << QString("move %1 %2,%3 %4").arg(int(b)).arg(x).arg(y).arg(sender == s);
+        };
+        s->OnMouseUp = [&](QObject* sender, Qt::MouseButton b, Qt::KeyboardModifiers, int x,
+                           int y) {
+            seen << QString("up %1 %2,%3 %4").arg(int(b)).arg(x).arg(y).arg(sender == s);
+        };
+        s->OnClick = [&](QObject* sender) {
+            // Runs before the popup is pinned.
+            seen << QString("click pinned %1 %2").arg(s->isPinned()).arg(sender == s);
+        };
+        f.enter(s, f.centre(s));
+        QTest::mouseMove(s, QPoint(7, 8));
+        QTRY_VERIFY(seen.contains("move 0 7,8 1"));
+        seen.clear();
+        QTest::mouseClick(s, Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 6));
+        QCOMPARE(seen, (QStringList{"down 1 1 5,6 1", "click pinned 0 1", "up 1 5,6 1"}));
+        QVERIFY(s->isPinned());
+        seen.clear();
+        QTest::mousePress(s, Qt::LeftButton, {}, QPoint(5, 6));
+        QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(50, 6)); // released outside: no click
+        QCOMPARE(seen, (QStringList{"down 1 0 5,6 1", "up 1 50,6 1"}));
     }
 
     void titleForms_data() {

@@ -1,6 +1,7 @@
 // Popup windows: size, layout of their controls, placement and the screen-edge corrections.
 #include "BoardFixture.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -83,16 +84,69 @@ private slots:
         auto* panel = f.panel("P", QRect(100, 100, 169, 97));
         auto* s = f.spot("&X", QRect(10, 10, 30, 30), panel);
         f.show();
+        QAction* entry = nullptr;
+        QTRY_VERIFY((entry = f.window.findChild<QAction*>("X1")));
         f.enter(s, f.centre(s));
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(entry->isChecked());
         TPopupForm* p = s->popupForm();
         p->move(123, 45);
         QVERIFY(p->close()); // the close box
         QVERIFY(p->isHidden());
         QVERIFY(!s->isLit());
+        QVERIFY(!entry->isChecked());
         f.enter(s, f.centre(s));
         QCOMPARE(s->popupForm(), p); // built once
         QCOMPARE(p->pos(), QPoint(123, 45));
         QCOMPARE(panel->parentWidget(), p);
+        QVERIFY(!s->isPinned());
+        QVERIFY(!entry->isChecked()); // hovering does not check it
+        // Closing unchecks the entry even when nothing had checked it.
+        entry->setChecked(true);
+        QVERIFY(p->close());
+        QVERIFY(!entry->isChecked());
+    }
+
+    // Under a window manager's frame (the offscreen platform fakes one of 2 pixels when its
+    // configuration asks for frame margins): no leave comes when the pointer goes on from the
+    // frame, yet an auto-close popup closes once the pointer is outside its outer rectangle.
+    void autoCloseOverTheFrame() {
+        BoardFixture f;
+        auto* s = f.spot("&X", QRect(10, 10, 30, 30), f.panel("P", QRect(300, 200, 169, 97)));
+        f.show();
+        f.enter(s, f.centre(s));
+        TPopupForm* p = s->popupForm();
+        QTest::qWait(50);
+        if (p->frameGeometry() == p->geometry())
+            QSKIP("no window frame here; tst_TPopupForm_framed runs this under one");
+        f.leave(s, f.insidePopup(p)); // into the popup: pinned with auto-close
+        QVERIFY(p->FAutoClose);
+        QVERIFY(!p->watchingFrame());
+
+        const QPoint onTitleBar(p->geometry().center().x(), p->geometry().top() - 1);
+        QVERIFY(p->frameGeometry().contains(onTitleBar));
+        f.leave(p, onTitleBar);
+        QVERIFY(p->isVisible());
+        QVERIFY(p->watchingFrame());
+        QCursor::setPos(p->geometry().center()); // back inside: the watch ends
+        QTRY_VERIFY(!p->watchingFrame());
+        QVERIFY(p->isVisible());
+
+        f.leave(p, onTitleBar);
+        QVERIFY(p->watchingFrame());
+        QTest::qWait(200); // resting on the title bar keeps it open
+        QVERIFY(p->isVisible());
+        QCursor::setPos(BoardFixture::farAway()); // away over the photograph: no leave comes
+        QTRY_VERIFY(p->isHidden());
+        QVERIFY(!p->watchingFrame());
+        QVERIFY(!s->isLit());
+
+        // A pinned popup without auto-close is not watched at all.
+        f.enter(s, f.centre(s));
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(!p->FAutoClose);
+        f.leave(p, onTitleBar);
+        QVERIFY(!p->watchingFrame());
     }
 };
 

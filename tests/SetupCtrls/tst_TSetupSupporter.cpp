@@ -1,6 +1,7 @@
 // The setup supporter on the card page: its one build after the window is shown, the header,
 // the card list from the simulated library, the help and support windows and their keys.
 #include "../ModalCloser.h"
+#include "IdleHook.h"
 #include "TBoardHighlight.h"
 #include "TBoardImage.h"
 #include "THelpForm.h"
@@ -49,8 +50,10 @@ private slots:
         QApplication::processEvents();
         QTest::qWait(20);
         QCOMPARE(page.SetSup->buildCount(), 0); // not before the window is shown
+        QVERIFY(toolkit::applicationIdle().isSet());
         page.show();
         QTRY_COMPARE(page.SetSup->buildCount(), 1);
+        QVERIFY(!toolkit::applicationIdle().isSet()); // unhooked: no later idle moment builds
         QCOMPARE(header(page), QStringLiteral("PCI-RX74-30(A) Series Settings Program"));
         QVERIFY(page.SetSup->PCIForm->isVisible());   // shown at once
         QVERIFY(!page.SetSup->HelpForm->isVisible()); // about 100 ms later
@@ -138,6 +141,50 @@ private slots:
         QCOMPARE(sup.HeaderLabel->text(), QStringLiteral("PCI-RX/7430(M) Series Settings Program"));
         QVERIFY(!sup.HelpForm->HelpRich->toPlainText().contains("To see a list of"));
         QVERIFY(sup.HelpForm->HelpRich->toPlainText().contains("PCI-RX/7430(M) Series"));
+    }
+
+    void noMenuBarIsMade() {
+        QMainWindow window; // a main form without a menu
+        window.setCentralWidget(new QWidget);
+        TSetupSupporter sup(&window);
+        sup.CardNameA = "PCI-RX74-30(A)";
+        sup.OnGetCardString = [](QObject*, int) { return QStringLiteral("a card"); };
+        sup.BuildWindows();
+        QCOMPARE(window.menuWidget(), nullptr);
+        QVERIFY(sup.PCIForm && sup.PCIForm->isVisible()); // the list all the same
+        QCOMPARE(sup.PCIForm->PCIMemo->toPlainText(), QStringLiteral("a card"));
+    }
+
+    void cardStringCalls_data() {
+        QTest::addColumn<QByteArray>("benchText");
+        QTest::addColumn<QList<int>>("indexes");
+        QTest::newRow("no card: never asked") << QByteArray("") << QList<int>{};
+        QTest::newRow("three cards: 0, 1, 2 once each")
+            << QByteArray("card 0x1234 0x0200\ncard 0xACA8 0x0300\ncard 0x4321 0x0400\n")
+            << QList<int>{0, 1, 2};
+    }
+
+    void cardStringCalls() {
+        QFETCH(QByteArray, benchText);
+        QFETCH(QList<int>, indexes);
+        bench(benchText);
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        window.menuBar()->addMenu("&File");
+        TSetupSupporter sup(&window);
+        QList<int> asked;
+        bool senderIsSupporter = true;
+        sup.OnGetCardString = [&](QObject* sender, int index) {
+            asked << index;
+            senderIsSupporter = senderIsSupporter && sender == &sup;
+            return QString();
+        };
+        sup.BuildWindows();
+        QCOMPARE(asked, indexes);
+        QVERIFY(senderIsSupporter);
+        QCOMPARE(sup.PCIForm->PCIMemo->toPlainText(), QStringLiteral("No Card Found"));
+        sup.ShowCardList(nullptr); // showing the list again asks nothing
+        QCOMPARE(asked, indexes);
     }
 
     void helpWindowLayout() {

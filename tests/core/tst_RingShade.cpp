@@ -72,6 +72,31 @@ private slots:
         QCOMPARE(qGreen(img.pixel(1771, 1)), 0);
     }
 
+    // Red ring, no white core, opacity 1, over a grey base; a ring pixel whose red lands on
+    // a half.
+    void roundingOfTheBlend_data() {
+        QTest::addColumn<int>("size"); // square
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QColor>("expected");
+        // nx = 0.9375, ny = 0: r = 0.9375, alpha = 0.5; red 132.5 goes to the even 132.
+        QTest::newRow("an exact half goes to even")
+            << 33 << QPoint(31, 16) << 10 << QColor(132, 5, 5);
+        // Single precision gives red 210.49998 (210); in double it would be 210.50012 (211).
+        QTest::newRow("single precision throughout")
+            << 15 << QPoint(12, 11) << 115 << QColor(210, 37, 37);
+    }
+
+    void roundingOfTheBlend() {
+        QFETCH(int, size);
+        QFETCH(QPoint, pixel);
+        QFETCH(int, base);
+        QFETCH(QColor, expected);
+        QImage img = filled(size, size, qRgb(base, base, base));
+        core::ShadeRing(img, false, kRed, 1.0f);
+        QCOMPARE(QColor(img.pixel(pixel)), expected);
+    }
+
     void fourthByteIsNotBlended() {
         QImage img(9, 9, QImage::Format_ARGB32);
         img.fill(qRgba(0, 0, 0, 77));

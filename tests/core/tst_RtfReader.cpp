@@ -112,31 +112,42 @@ private slots:
         QCOMPARE(doc.toPlainText(), plain);
     }
 
+    // Each row: the input, and the text read up to where it breaks (for the random soup, none
+    // that can be named: there only the length is bounded).
     void malformedInputEndsCleanly_data() {
         QTest::addColumn<QByteArray>("rtf");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("unbalanced open") << QByteArray("{\\rtf1 {\\b bold {{{");
-        QTest::newRow("unbalanced close") << QByteArray("}}}{\\rtf1 x}}}}");
-        QTest::newRow("truncated control word") << QByteArray("{\\rtf1 abc\\");
-        QTest::newRow("truncated hex escape") << QByteArray("{\\rtf1 abc\\'4");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("unbalanced open") << QByteArray("{\\rtf1 {\\b bold {{{") << "bold";
+        QTest::newRow("unbalanced close") << QByteArray("}}}{\\rtf1 x}}}}") << "x";
+        QTest::newRow("truncated control word") << QByteArray("{\\rtf1 abc\\") << "abc";
+        QTest::newRow("truncated hex escape") << QByteArray("{\\rtf1 abc\\'4") << "abc";
         QTest::newRow("huge parameter")
-            << QByteArray("{\\rtf1\\fs99999999999999999 x\\uc999999 \\u99999999y}");
-        QTest::newRow("deep nesting") << QByteArray(100000, '{') + "x" + QByteArray(100000, '}');
+            << QByteArray("{\\rtf1\\fs99999999999999999 x\\uc999999 \\u99999999y}") << "x";
+        QTest::newRow("deep nesting")
+            << QByteArray(100000, '{') + "x" + QByteArray(100000, '}') << "x";
         const QByteArray help = core::helpRtf("K", "C", true, true, true);
-        QTest::newRow("help text cut in half") << help.left(help.size() / 2);
+        QTest::newRow("help text cut in half")
+            << help.left(help.size() / 2) << "K C Series Settings";
         QByteArray noise(20000, 0);
         QRandomGenerator rng(7);
         const char alphabet[] = "{}\\'abcfsu0123456789-*; \r\n";
         for (char& c : noise)
             c = alphabet[rng.bounded(int(sizeof alphabet - 1))];
-        QTest::newRow("random control soup") << noise;
+        QTest::newRow("random control soup") << noise << QString();
     }
 
     void malformedInputEndsCleanly() {
         QFETCH(QByteArray, rtf);
+        QFETCH(QString, text);
         QTextDocument doc;
         core::readRtf(rtf, doc); // returns, without crashing or hanging
-        QVERIFY(doc.characterCount() >= 1);
+        const QString plain = doc.toPlainText();
+        QVERIFY2(plain.startsWith(text), qPrintable(plain.left(80)));
+        if (text.isEmpty() && !rtf.isEmpty()) // never more text than there were bytes
+            QVERIFY(plain.size() < rtf.size());
+        else if (rtf.isEmpty())
+            QCOMPARE(plain, QString());
     }
 };
 

@@ -42,6 +42,18 @@ step=$((step + 1))
 xdotool mousemove 5 740
 if eventually 3 window_gone "Diode Clamp"; then pass "leaving it closes the popup"; else fail "leaving it closes the popup"; fi
 
+# Into the popup (pinned with auto-close), onto its title bar, then away over the photograph:
+# the window manager's frame reports no leave, yet the popup closes.
+xdotool mousemove "$cx" "$cy"
+check "hovering the clamp spot again" eventually 3 window_shown "Diode Clamp"
+report
+read -r px py pw <<<"$(awk '$1 == "window" && $2 == "DiodeClampPopup" { split($4, g, ","); print g[1], g[2], g[3]; exit }' "$SETTINGS_STATE_REPORT")"
+xdotool mousemove $((px + 20)) $((py + 20)) sleep 0.3 mousemove $((px + pw / 2)) $((py - 8)) sleep 0.3
+check "... on its title bar it stays" window_shown "Diode Clamp"
+shot clamp-title-bar
+xdotool mousemove 5 740
+check "... away from the title bar it closes" eventually 3 window_gone "Diode Clamp"
+
 # The calibration popup from its menu, by keyboard: Alt+C, Enter.
 xdotool mousemove 5 740
 xdotool key --clearmodifiers alt+c sleep 0.3 key Return
@@ -70,6 +82,29 @@ if [ "$ended" = yes ]; then
     if [ "$rc" -eq 0 ]; then pass "File, Exit ends the program with 0"; else fail "exit code $rc"; fi
 else
     fail "File, Exit did not end the program"
+fi
+
+# A termination signal (logout, kill) while the wizard runs ends it and the program.
+start_settings
+check "Setup opens again" eventually 10 window_shown Setup
+eventually 5 window_shown "Instructions for Settings utility"
+xdotool mousemove 5 740
+xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
+xdotool key --clearmodifiers alt+c sleep 0.3 key Return
+check "the Calibration popup opens again" eventually 5 window_shown Calibration
+check "Begin Calibration again" click_on CalibButton
+check "... the wizard runs" eventually 5 has "Adjust Bipolar Offset RP1"
+kill -TERM "$app"
+step=$((step + 1))
+ended=no
+for _ in $(seq 10); do kill -0 "$app" 2>/dev/null || { ended=yes; break; }; sleep 0.1; done
+if [ "$ended" = yes ]; then
+    wait "$app"
+    rc=$?
+    app=""
+    if [ "$rc" -eq 0 ]; then pass "SIGTERM in the wizard ends the program within a second"; else fail "exit code $rc after SIGTERM"; fi
+else
+    fail "SIGTERM in the wizard left the program running"
 fi
 
 finish

@@ -1,8 +1,10 @@
 // The calibration wizard against a scripted driver that records every port operation.
 #include "../ModalCloser.h"
 #include "EllipseShape.h"
+#include "StateReport.h"
 #include "TMainForm.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -10,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <csignal>
 #include <deque>
 #include <functional>
 
@@ -31,6 +35,10 @@ struct ScriptedCard {
     std::function<void(int pass)> onPassStart; // at each 0x48 write
     std::function<void()> onConversionStart;
     int passes = 0;
+    // From the read-back of +2 to the first conversion of the pass: the settling wait.
+    std::chrono::steady_clock::time_point readBackAt;
+    bool settling = false;
+    QList<qint64> settleMs;
 
     DriverPorts ports() {
         DriverPorts d;
@@ -59,6 +67,12 @@ struct ScriptedCard {
     }
 
     void start() {
+        if (settling) {
+            settleMs << std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - readBackAt)
+                            .count();
+            settling = false;
+        }
         if (converting)
             statusReadsPerSample << statusReads;
         converting = true;
@@ -77,6 +91,10 @@ struct ScriptedCard {
             return done ? 0x80 : 0x00;
         }
         ops << QString("%1 %2").arg(fn).arg(p, 0, 16);
+        if (p == kBase + 2) {
+            readBackAt = std::chrono::steady_clock::now();
+            settling = true;
+        }
         if (p == kBase) {
             if (results.empty())
                 return defaultResult;
@@ -168,6 +186,18 @@ private slots:
     }
 
     void stepTexts() {
+        page_->CalibStep1();
+        QCOMPARE(page_->CBody->text(), QStringLiteral("Connect pin 37 to pin 18"));
+        QCOMPARE(page_->CBody2->text(), QStringLiteral("Adjust pot marked \"RP1\" until the value "
+                                                       "displayed equals 0.000 Volts"));
+        page_->CalibStep3();
+        QCOMPARE(page_->CBody->text(),
+                 QStringLiteral("Connect a Calibrators positive lead to pin 37 and negative "
+                                "lead to pin 18. Apply a 9.900V"));
+        QCOMPARE(page_->CBody2->text(),
+                 QStringLiteral("Adjust pot marked \"RP3\" until the value is as close to 9.900V "
+                                "as possible. Confirm that an input of -9.900V displays the "
+                                "proper value."));
         page_->CalibStep2();
         QCOMPARE(page_->CBody->text(), QStringLiteral("Connect pin 37 to pin 18"));
         QCOMPARE(page_->CBody2->text(),
@@ -219,9 +249,18 @@ private slots:
                                     << "-0.313";
         QTest::newRow("a failed sample counts 0") << 1 << QList<int>{10, 10, -1, 10, 10} << "8"
                                                   << "0.039";
-        QTest::newRow("unipolar sum is unsigned 16-bit")
-            << 2 << QList<int>{4095, 4095, 4095, 4095, 4095} << "4095"
+        // 5 x 4095 stays below 32768, so a unipolar sum reads the same signed or unsigned;
+        // words with every bit set show that the top four bits are masked before summing.
+        QTest::newRow("unipolar: words with every bit set sum to 5 x 4095")
+            << 2 << QList<int>{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF} << "4095"
             << "9.998";
+        QTest::newRow("bipolar: bit 11 clear keeps bits 12 to 15 as read")
+            << 1 << QList<int>{0xF001, 0xF001, 0xF001, 0xF001, 0xF001} << "-4095"
+            << "-19.995";
+        // 5 x 28672 wraps to 12288 in 16 bits.
+        QTest::newRow("bipolar: the sum wraps in 16 bits")
+            << 3 << QList<int>{0x7000, 0x7000, 0x7000, 0x7000, 0x7000} << "2457"
+            << "11.997";
     }
 
     void display() {
@@ -239,6 +278,29 @@ private slots:
         runStep(step);
         QCOMPARE(page_->ReadCount->text(), counts);
         QCOMPARE(page_->ReadVolt->text(), volts);
+    }
+
+    void settlingTimeOfEachStep_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("settle");
+        QTest::newRow("1: 50 ms") << 1 << 50;
+        QTest::newRow("2: 50 ms") << 2 << 50;
+        QTest::newRow("3: 100 ms") << 3 << 100;
+        QTest::newRow("4: 50 ms") << 4 << 50;
+    }
+
+    void settlingTimeOfEachStep() {
+        QFETCH(int, step);
+        QFETCH(int, settle);
+        runStep(step);
+        runStep(step);
+        QCOMPARE(card_.settleMs.size(), 2);
+        // More than the settling time passes; the shorter of two passes stays well below the
+        // next longer time.
+        QVERIFY2(card_.settleMs[0] >= settle && card_.settleMs[1] >= settle,
+                 qPrintable(QString::number(card_.settleMs[0])));
+        QVERIFY2(std::min(card_.settleMs[0], card_.settleMs[1]) < settle + 45,
+                 qPrintable(QString::number(card_.settleMs[0])));
     }
 
     void voltsUseTheLocaleSeparator() {
@@ -368,6 +430,38 @@ private slots:
         };
         page_->CalibButtonClick(page_->CalibButton);
         QVERIFY(!page_->isVisible()); // closed once the wizard ended
+    }
+
+    void terminationSignalEndsTheWizardAndTheWindow_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void terminationSignalEndsTheWizardAndTheWindow() {
+        QFETCH(int, signal);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        toolkit::StateReport unixSignals(page_.get(), [this] { page_->endOnSignal(); });
+        QElapsedTimer sinceSignal;
+        card_.onPassStart = [&](int pass) {
+            if (pass == 2) {
+                sinceSignal.start();
+                ::raise(signal);
+            }
+            if (pass == 40)
+                page_->QuitClick(page_->Quit); // still running seconds later: end the test
+        };
+        page_->CalibButtonClick(page_->CalibButton);
+        QVERIFY2(sinceSignal.elapsed() < 1000, qPrintable(QString::number(sinceSignal.elapsed())));
+        QVERIFY(card_.passes < 40);
+        QCOMPARE(page_->CurrentStep, 6); // ended as Quit would
+        QVERIFY(page_->InstPanel->isHidden());
+        QVERIFY(!page_->wizardRunning());
+        QVERIFY(!page_->isVisible()); // and the window closed, which ends the program
+        const int passes = card_.passes;
+        page_->CalibButtonClick(page_->CalibButton); // ending: no wizard starts again
+        QCOMPARE(card_.passes, passes);
     }
 
     void refusedWithoutAnIdentifiedCard() {

@@ -38,6 +38,76 @@ DriverPorts answering61(uint16_t value, int* reads61) {
     return d;
 }
 
+// What a component shows: a label's or button's text, a box's items, a panel's lines, a
+// highlight's title.
+QString textOf(QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i)
+            items << c->itemText(i);
+        return items.join('|');
+    }
+    if (auto* p = qobject_cast<TRadioPanel*>(w))
+        return p->Lines.join('|');
+    if (auto* h = qobject_cast<TBoardHighlight*>(w))
+        return h->Title();
+    return QString();
+}
+
+QString fontOf(QWidget* w) {
+    const QFont f = w->font();
+    return QString("%1 %2%3").arg(f.family()).arg(f.pixelSize()).arg(f.bold() ? " bold" : "");
+}
+
+// The settings of the component's kind that the page gives.
+QString settingsOf(QWidget* w) {
+    auto name = [](QObject* o) { return o ? o->objectName() : QString("none"); };
+    if (auto* h = qobject_cast<TBoardHighlight*>(w))
+        return QString("panel %1, kind %2").arg(name(h->RadioPanel())).arg(h->HighlightType());
+    if (auto* j = qobject_cast<TTwoJumper*>(w))
+        return QString("tag %1, orientation %2").arg(j->Tag).arg(int(j->Orientation()));
+    if (auto* b = qobject_cast<TBoardImage*>(w))
+        return QString("first %1, menu %2, stretch %3, auto size %4, centred %5")
+            .arg(name(b->First), name(b->Menu))
+            .arg(b->Stretch())
+            .arg(b->AutoSize())
+            .arg(b->CenterOnForm);
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return QString("wrap %1, centred %2")
+            .arg(l->wordWrap())
+            .arg(bool(l->alignment() & Qt::AlignHCenter));
+    if (auto* f = qobject_cast<QFrame*>(w); f && !qobject_cast<TRadioPanel*>(w))
+        return f->frameShadow() == QFrame::Raised ? "raised" : "flat";
+    return QString();
+}
+
+// Windowed controls have a place in the keyboard order among their siblings; drawn ones
+// (labels, jumpers, spots, the shape) have none.
+bool isWindowed(const QObject* o) {
+    return o->inherits("TBoardImage") || o->inherits("TRadioPanel") || o->inherits("QComboBox") ||
+           o->inherits("QPushButton") ||
+           (QLatin1String(o->metaObject()->className()) == QLatin1String("QFrame"));
+}
+
+// The place of `w` in the keyboard order among its windowed siblings.
+int tabPlace(QWidget* w) {
+    QWidget* parent = w->parentWidget();
+    QList<QWidget*> order;
+    QWidget* top = w->window();
+    for (QWidget* n = top->nextInFocusChain(); n && n != top; n = n->nextInFocusChain()) {
+        QWidget* sibling = n;
+        while (sibling && sibling->parentWidget() != parent)
+            sibling = sibling->parentWidget();
+        if (sibling && isWindowed(sibling) && !order.contains(sibling))
+            order << sibling;
+    }
+    return int(order.indexOf(w));
+}
+
 } // namespace
 
 class tst_MainForm : public QObject {
@@ -132,6 +202,172 @@ private slots:
         QCOMPARE(page.ClampBox->currentIndex(), -1);
         QCOMPARE(page.ClampBox->itemText(1), QStringLiteral("Clamp Installed"));
         QCOMPARE(page.CardBase, uint16_t(0));
+    }
+
+    // Every component of the card page: class, parent, place, size (labels sized by their text
+    // show it whole), text, font, keyboard order and the settings the page gives it.
+    void components_data() {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        // "fixed": exactly as laid out; "at least": never smaller than laid out; "text": the size
+        // of its text in the font in use, which may be a little smaller or larger than laid out.
+        QTest::addColumn<QString>("sizing");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<int>("tab"); // -1: no place in the keyboard order
+        QTest::addColumn<QString>("settings");
+        const QString win = "MS Sans Serif 11", bold = "MS Sans Serif 11 bold";
+        auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+        row("BoardImage1") << "TBoardImage"
+                           << "ClientArea" << QRect(150, 178, 600, 367) << "fixed"
+                           << "" << win << 0
+                           << "first ChannelHighlight, menu MainMenu1, stretch 1, auto size 0, "
+                              "centred 1";
+        row("ChannelHighlight") << "TBoardHighlight"
+                                << "BoardImage1" << QRect(70, 182, 77, 33) << "fixed"
+                                << "&Current Inputs" << win << -1 << "panel ChannelPanel, kind 1";
+        row("ClampHighlight") << "TBoardHighlight"
+                              << "BoardImage1" << QRect(312, 26, 36, 30) << "fixed"
+                              << "&Diode Clamp" << win << -1 << "panel ClampPanel, kind 1";
+        row("CalibrationHighlight") << "TBoardHighlight"
+                                    << "BoardImage1" << QRect(137, 0, 79, 75) << "fixed"
+                                    << "&Calibration" << win << -1 << "panel CalibPanel, kind 2";
+        row("ChannelPanel")
+            << "TRadioPanel"
+            << "ClientArea" << QRect(392, 480, 169, 177) << "fixed"
+            << "Install the jumpers for the channels that have a 4-20mA current input." << win << 1
+            << "";
+        for (int k = 0; k < 8; ++k)
+            row(qPrintable(QString("CH%1").arg(k)))
+                << "TTwoJumper"
+                << "ChannelPanel" << QRect(128 - 16 * k, 120, 18, 34) << "fixed"
+                << "" << win << -1 << QString("tag %1, orientation 2").arg(k + 1);
+        row("Label5") << "QLabel"
+                      << "ChannelPanel" << QRect(133, 80, 10, 39) << "text"
+                      << "C H 0" << bold << -1 << "wrap 1, centred 0";
+        row("Label6") << "QLabel"
+                      << "ChannelPanel" << QRect(20, 80, 10, 39) << "text"
+                      << "C H 7" << bold << -1 << "wrap 1, centred 0";
+        row("Label7") << "QLabel"
+                      << "ChannelPanel" << QRect(38, 106, 38, 13) << "text"
+                      << "6  5  4" << bold << -1 << "wrap 0, centred 0";
+        row("Label8") << "QLabel"
+                      << "ChannelPanel" << QRect(86, 106, 38, 13) << "text"
+                      << "3  2  1" << bold << -1 << "wrap 0, centred 0";
+        row("ChannelBox") << "QComboBox"
+                          << "ChannelPanel" << QRect(16, 32, 129, 21) << "at least"
+                          << "None|CH0|CH1|CH2|CH3|CH4|CH5|CH6|CH7" << win << 0 << "";
+        row("ClampPanel") << "TRadioPanel"
+                          << "ClientArea" << QRect(256, 104, 169, 97) << "fixed"
+                          << "Install a jumper as shown to provide clamping diodes on the digital "
+                             "outputs.|This is needed when controlling inductive loads (Relay "
+                             "coils)."
+                          << win << 2 << "";
+        row("ClampJumper") << "TTwoJumper"
+                           << "ClampPanel" << QRect(32, 56, 34, 18) << "fixed"
+                           << "" << win << -1 << "tag 0, orientation 0";
+        row("Label1") << "QLabel"
+                      << "ClampPanel" << QRect(96, 58, 60, 13) << "text"
+                      << "Diode Clamp" << win << -1 << "wrap 0, centred 0";
+        row("ClampBox") << "QComboBox"
+                        << "ClampPanel" << QRect(24, 16, 121, 21) << "at least"
+                        << "Clamp not Installed|Clamp Installed" << win << 0 << "";
+        row("CalibPanel") << "TRadioPanel"
+                          << "ClientArea" << QRect(542, 46, 193, 171) << "fixed"
+                          << "Warning!: If the onscreen card is not setup in the same fashion as "
+                             "the card in your machine, calibration will not work."
+                          << win << 3 << "";
+        row("Label4") << "QLabel"
+                      << "CalibPanel" << QRect(56, 16, 76, 16) << "text"
+                      << "Calibration"
+                      << "MS Sans Serif 13 bold" << -1 << "wrap 0, centred 0";
+        row("Label3") << "QLabel"
+                      << "CalibPanel" << QRect(8, 40, 175, 64) << "text"
+                      << "Before Calibration begins the card on screen must be set up to reflect "
+                         "the card installed in your machine."
+                      << "MS Sans Serif 13" << -1 << "wrap 1, centred 1";
+        row("CalibButton") << "QPushButton"
+                           << "CalibPanel" << QRect(48, 128, 99, 25) << "fixed"
+                           << "Begin Calibration" << win << 0 << "";
+        row("OutputPanel") << "QFrame"
+                           << "ClientArea" << QRect(304, 24, 177, 81) << "fixed"
+                           << "" << win << 4 << "raised";
+        row("Label9") << "QLabel"
+                      << "OutputPanel" << QRect(16, 16, 52, 13) << "text"
+                      << "COUNTS" << bold << -1 << "wrap 0, centred 0";
+        row("Label11") << "QLabel"
+                       << "OutputPanel" << QRect(104, 16, 41, 13) << "text"
+                       << "VOLTS" << bold << -1 << "wrap 0, centred 0";
+        row("ReadCount") << "QLabel"
+                         << "OutputPanel" << QRect(16, 40, 57, 25) << "at least"
+                         << "" << win << -1 << "wrap 0, centred 0";
+        row("ReadVolt") << "QLabel"
+                        << "OutputPanel" << QRect(96, 40, 60, 25) << "at least"
+                        << "" << win << -1 << "wrap 0, centred 0";
+        row("InstPanel") << "QFrame"
+                         << "ClientArea" << QRect(72, 0, 161, 369) << "fixed"
+                         << "" << win << 5 << "raised";
+        row("CTitle") << "QLabel"
+                      << "InstPanel" << QRect(8, 8, 145, 25) << "at least"
+                      << "" << win << -1 << "wrap 1, centred 1";
+        row("CBody") << "QLabel"
+                     << "InstPanel" << QRect(8, 40, 145, 65) << "at least"
+                     << "" << win << -1 << "wrap 1, centred 1";
+        row("CBody2") << "QLabel"
+                      << "InstPanel" << QRect(8, 112, 145, 65) << "at least"
+                      << "" << win << -1 << "wrap 1, centred 1";
+        row("Image1") << "QLabel"
+                      << "InstPanel" << QRect(32, 240, 73, 65) << "fixed"
+                      << "" << win << -1 << "wrap 0, centred 0";
+        row("PotMark") << "toolkit::EllipseShape"
+                       << "InstPanel" << QRect(83, 240, 25, 65) << "fixed"
+                       << "" << win << -1 << "";
+        row("Next") << "QPushButton"
+                    << "InstPanel" << QRect(60, 336, 40, 25) << "fixed"
+                    << "Next" << win << 0 << "";
+        row("Prev") << "QPushButton"
+                    << "InstPanel" << QRect(8, 336, 40, 25) << "fixed"
+                    << "Prev" << win << 1 << "";
+        row("Quit") << "QPushButton"
+                    << "InstPanel" << QRect(112, 336, 40, 25) << "fixed"
+                    << "Quit" << win << 2 << "";
+    }
+
+    void components() {
+        QFETCH(QString, className);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, sizing);
+        QFETCH(QString, text);
+        QFETCH(QString, font);
+        QFETCH(int, tab);
+        QFETCH(QString, settings);
+        int reads = 0;
+        TMainForm page(answering61(0, &reads));
+        auto* w = page.findChild<QWidget*>(QTest::currentDataTag());
+        QVERIFY(w);
+        QCOMPARE(QString(w->metaObject()->className()), className);
+        QCOMPARE(w->parentWidget()->objectName(), parent);
+        QCOMPARE(w->pos(), geometry.topLeft());
+        const QString size = QString("%1 x %2").arg(w->width()).arg(w->height());
+        if (sizing == "at least") {
+            QVERIFY2(w->width() >= geometry.width() && w->height() >= geometry.height(),
+                     qPrintable(size));
+        } else if (sizing == "text") {
+            // Whole, and near the laid-out size: the fonts differ only a little in width.
+            QCOMPARE(toolkit::textMisfit(w).value_or("no text"), QString());
+            QVERIFY2(qAbs(w->width() - geometry.width()) * 4 <= geometry.width() &&
+                         qAbs(w->height() - geometry.height()) * 4 <= geometry.height(),
+                     qPrintable(size));
+        } else {
+            QCOMPARE(w->size(), geometry.size());
+        }
+        QCOMPARE(textOf(w), text);
+        QCOMPARE(fontOf(w), font);
+        if (tab >= 0)
+            QCOMPARE(tabPlace(w), tab);
+        QCOMPARE(settingsOf(w), settings);
     }
 
     void oneRequestTraced() {

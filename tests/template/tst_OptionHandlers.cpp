@@ -3,6 +3,7 @@
 #include "TRadioPanel.h"
 #include "TTwoJumper.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,6 +71,7 @@ private slots:
         QCOMPARE(channelStates(*page_), states);
         QCOMPARE(page_->ChannelBox->currentText(), boxText);
         QCOMPARE(page_->ChannelBox->currentIndex(), clicks.last() + 1);
+        QCOMPARE(changes, 0); // selected from code, quietly: no change handler runs
     }
 
     void channelBox_data() {
@@ -128,6 +130,46 @@ private slots:
         page_->ClampBox->setCurrentIndex(0);
         emit page_->ClampBox->activated(0);
         QVERIFY(!page_->ClampJumper->Closed());
+    }
+
+    void focusComingBackIsNoEnter_data() {
+        QTest::addColumn<bool>("fromTheList"); // else from another window
+        QTest::newRow("the box's list closed with Escape") << true;
+        QTest::newRow("the window activated again") << false;
+    }
+
+    void focusComingBackIsNoEnter() {
+        QFETCH(bool, fromTheList);
+        QComboBox* box = page_->ClampBox;
+        page_->activateWindow();
+        QTRY_VERIFY(page_->isActiveWindow());
+        const auto boxHasFocus = [box] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == box || box->isAncestorOf(f));
+        };
+        box->setFocus();
+        QTRY_VERIFY(boxHasFocus());
+        QTest::mouseClick(page_->ClampJumper, Qt::LeftButton, {}, QPoint(17, 9));
+        QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
+        if (fromTheList) {
+            box->showPopup();
+            QAbstractItemView* list = box->view();
+            QTRY_VERIFY(list->isVisible() && list->hasFocus());
+            QTest::keyClick(list, Qt::Key_Escape);
+            QTRY_VERIFY(!list->isVisible());
+        } else {
+            QWidget other;
+            other.resize(100, 100);
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            other.activateWindow();
+            QTRY_VERIFY(other.isActiveWindow());
+            page_->activateWindow();
+            QTRY_VERIFY(page_->isActiveWindow());
+        }
+        QTRY_VERIFY(boxHasFocus());
+        QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
+        QVERIFY(page_->ClampJumper->Closed());
     }
 };
 

@@ -43,6 +43,7 @@ bool isIdentifierChar(QChar c) {
 TBoardHighlight::TBoardHighlight(QWidget* parent) : QWidget(parent) {
     resize(65, 65);
     setAttribute(Qt::WA_OpaquePaintEvent); // the chosen look covers the whole spot
+    setMouseTracking(true);                // OnMouseMove also while no button is held
     setHighlightType(htSettings);
 }
 
@@ -158,10 +159,13 @@ void TBoardHighlight::BuildLooks() {
                     ? board->renderArea(geometry())
                     : board->renderDeviceArea(lookArea_, devicePixelRatioF());
     else {
+        QWidget* parent = parentWidget();
         under = QImage(devicePixelRatioF() == 1.0 ? s : lookArea_.size(), QImage::Format_RGB32);
-        under.fill(parentWidget() ? parentWidget()->palette().color(QPalette::Window)
-                                  : QColor(Qt::white));
         under.setDevicePixelRatio(devicePixelRatioF());
+        under.fill(parent ? parent->palette().color(QPalette::Window) : QColor(Qt::white));
+        // What the parent itself draws under the spot; its other children are not part of it.
+        if (parent)
+            parent->render(&under, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
     }
     idleLook_ = under.copy();
     core::ShadeRing(idleLook_, false, ringColor_, idleOpacity_);
@@ -206,11 +210,26 @@ void TBoardHighlight::leaveEvent(QEvent*) {
 
 void TBoardHighlight::mousePressEvent(QMouseEvent* event) {
     click_.press(event);
+    if (OnMouseDown) {
+        const QPoint at = event->position().toPoint();
+        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+    }
+}
+
+void TBoardHighlight::mouseMoveEvent(QMouseEvent* event) {
+    if (OnMouseMove) {
+        const QPoint at = event->position().toPoint();
+        OnMouseMove(this, event->buttons(), event->modifiers(), at.x(), at.y());
+    }
 }
 
 void TBoardHighlight::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.release(event, rect()))
-        Click();
+        Click(); // the click comes first, then the button's release
+    if (OnMouseUp) {
+        const QPoint at = event->position().toPoint();
+        OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+    }
 }
 
 void TBoardHighlight::PointerEnter(bool linked) {
@@ -244,6 +263,8 @@ void TBoardHighlight::PointerLeave(bool linked) {
 }
 
 void TBoardHighlight::Click() {
+    if (OnClick)
+        OnClick(this);
     PinPopup();
 }
 

@@ -3,6 +3,7 @@
 // clicking pins the popup, and its first paint adds its entry to the main menu.
 
 #include "LeftClick.h"
+#include "SetupEvents.h"
 #include "TRadioPanel.h"
 
 #include <QImage>
@@ -29,6 +30,10 @@ public:
     void setRadioPanel(TRadioPanel* value);
     QString Title() const { return title_; }
     void setTitle(const QString& value);
+    TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
 
     void PointerEnter(bool linked);
     void PointerLeave(bool linked);
@@ -70,6 +75,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

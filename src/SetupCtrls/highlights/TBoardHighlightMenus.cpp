@@ -9,14 +9,25 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QVariant>
 
 using highlight_kind::Kind;
 using highlight_kind::kindOf;
+
+namespace {
+
+const char* const kEntryHighlight = "entryHighlight";
+
+} // namespace
 
 QAction* TBoardHighlight::createEntry(QWidget* owner) {
     auto* entry = new QAction(title_, owner);
     entry->setObjectName(toolkit::uniqueComponentName(owner, identTitle_));
     entry->setCheckable(true);
+    // The entry's click handler is this highlight's MenuItemClick; Previous and Next of other
+    // highlights run it with themselves as sender.
+    entry->setProperty(kEntryHighlight, QVariant::fromValue(QPointer<TBoardHighlight>(this)));
     connect(entry, &QAction::triggered, this, [this, entry](bool checkedNow) {
         // A checkable action has already toggled itself; the handler decides from the mark as
         // it stood before the click and sets it through SetMenuChecked.
@@ -112,14 +123,11 @@ void TBoardHighlight::navigate(int step) {
             if (popup_)
                 popup_->close();
             QAction* target = entries[(j + step + c) % c];
-            // The target's highlight gets this highlight as sender, not a menu item.
-            for (TBoardHighlight* h : parentWidget()->findChildren<TBoardHighlight*>(
-                     QString(), Qt::FindDirectChildrenOnly)) {
-                if (h->findEntry() == target) {
-                    h->MenuItemClick(this);
-                    break;
-                }
-            }
+            // The target entry's handler runs with this highlight as sender, not a menu item,
+            // whichever board its highlight is on. An entry no highlight made has none.
+            const auto owner = target->property(kEntryHighlight).value<QPointer<TBoardHighlight>>();
+            if (owner)
+                owner->MenuItemClick(this);
             return;
         }
     }

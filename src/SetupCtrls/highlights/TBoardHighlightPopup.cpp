@@ -22,7 +22,10 @@ void TBoardHighlight::ShowPopup() {
         return;
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle() == plainTitle_ && w->property("Tag").toInt() == int(type_))
+        // Only the program's forms carry a tag; a menu's drop-down, a box's list or a tool tip
+        // has none and is no popup of ours.
+        const QVariant tag = w->property("Tag");
+        if (tag.isValid() && w->windowTitle() == plainTitle_ && tag.toInt() == int(type_))
             return; // the group's popup exists already
     }
     popup_ = new TPopupForm(this);

@@ -13,6 +13,9 @@ TPopupForm::TPopupForm(TBoardHighlight* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), FHighlight(owner) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     watchPointer(this);
+    framePoll_.setSingleShot(true);
+    framePoll_.setInterval(75);
+    connect(&framePoll_, &QTimer::timeout, this, [this] { followOnFrame(); });
 }
 
 void TPopupForm::watchPointer(QWidget* w) {
@@ -33,11 +36,31 @@ bool TPopupForm::eventFilter(QObject* watched, QEvent* event) {
 void TPopupForm::PointerLeft() {
     if (!isVisible())
         return;
-    // Moves between the popup's own controls leave one control but stay inside the frame.
-    const QRect outer = frameGeometry();
-    if (outer.contains(QCursor::pos()) || !FAutoClose)
+    if (!FAutoClose)
         return;
-    close();
+    const QPoint at = QCursor::pos();
+    // Moves between the popup's own controls leave one control but stay inside the frame.
+    if (!frameGeometry().contains(at)) {
+        close();
+        return;
+    }
+    // Onto the title bar or border: no leave comes when the pointer goes on from there, so
+    // follow it until it is back inside or away.
+    if (!geometry().contains(at))
+        framePoll_.start();
+}
+
+void TPopupForm::followOnFrame() {
+    if (!isVisible() || !FAutoClose)
+        return;
+    const QPoint at = QCursor::pos();
+    if (geometry().contains(at))
+        return; // back inside: the next leave reports it
+    if (!frameGeometry().contains(at)) {
+        close();
+        return;
+    }
+    framePoll_.start();
 }
 
 QSize TPopupForm::OverallSize(const QMargins& frame) const {
@@ -150,6 +173,11 @@ void TPopupForm::changeEvent(QEvent* event) {
             handler(this);
     }
     QWidget::changeEvent(event);
+}
+
+void TPopupForm::hideEvent(QHideEvent* event) {
+    framePoll_.stop();
+    QWidget::hideEvent(event);
 }
 
 void TPopupForm::closeEvent(QCloseEvent* event) {

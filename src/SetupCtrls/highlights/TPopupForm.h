@@ -5,6 +5,7 @@
 #include "SetupEvents.h"
 
 #include <QMargins>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -35,10 +36,13 @@ public:
     QSize OverallSize(const QMargins& frame) const;
     // The frame margins this popup is laid out for.
     QMargins Frame() const { return frame_; }
+    // The pointer is being followed over the window manager's frame, which reports no leave.
+    bool watchingFrame() const { return framePoll_.isActive(); }
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +52,7 @@ private:
     void applyFrame(const QMargins& frame);
     void layOutControls();
     void frameMayBeKnown();
+    void followOnFrame();
 
     std::optional<QSize> panelSize_;
     int memoHeight_ = 58;
@@ -56,4 +61,5 @@ private:
     bool frameKnown_ = false;
     // The last frame a window manager reported for a popup: the first guess for the next one.
     static inline QMargins lastFrame_;
+    QTimer framePoll_;
 };

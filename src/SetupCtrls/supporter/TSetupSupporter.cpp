@@ -175,7 +175,8 @@ void TSetupSupporter::buildMemoWindow(TSupportWindow* window, const char* memoNa
 
 bool TSetupSupporter::buildCardList() {
     const QString name = CardName();
-    if (QMenuBar* bar = form_->menuBar()) {
+    // menuBar() would make an empty one on a form that has none.
+    if (auto* bar = qobject_cast<QMenuBar*>(form_->menuWidget())) {
         for (QAction* item : bar->actions()) {
             if (item->text() != QStringLiteral("&File") || !item->menu())
                 continue;
