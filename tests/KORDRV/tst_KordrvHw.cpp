@@ -35,6 +35,7 @@ enum class Tree {
     Lockdown,
     TwoCards,
     TwoCardsFirstRefused,
+    TwoCardsSecondNoPermission,
     NoCard
 };
 
@@ -225,6 +226,13 @@ private slots:
         QCOMPARE(InPort(0xE80F), uint16_t(0xFFFF)); // reads outside answer all ones
     }
 
+    // Only the owner may open `io`; the checks run as another user (see unprivileged()).
+    static void withoutPermission(const QString& io) {
+        QFile::setPermissions(io, ::geteuid() == 0
+                                      ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      : QFileDevice::Permissions());
+    }
+
     void buildTree(Tree tree) {
         const QString a = "0000:05:00.0";
         switch (tree) {
@@ -258,13 +266,15 @@ private slots:
             QVERIFY(enableReader_ >= 0);
             break;
         }
-        case Tree::NoPermission: {
-            const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800);
-            QFile::setPermissions(io, ::geteuid() == 0
-                                          ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          : QFileDevice::Permissions());
+        case Tree::NoPermission:
+            withoutPermission(addDevice(a, "0x10b5", "0xaca9", 0xE800));
             break;
-        }
+        case Tree::TwoCardsSecondNoPermission:
+            QFile::setPermissions(addDevice("0000:03:00.0", "0x10b5", "0xaca8", 0xD000),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOther | QFileDevice::WriteOther);
+            withoutPermission(addDevice(a, "0x10b5", "0xaca9", 0xE800));
+            break;
         case Tree::Lockdown: {
             // Writes fail as they do under lockdown; opening and reading still work.
             const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800);
@@ -341,6 +351,10 @@ private slots:
             << "0000:03:00.0  vendor 0x10B5  device 0xACA8  PCI-RX74-30\n  I/O BAR 2: base "
                "0x0000, size 16, unassigned"
             << QString() << QStringList{dev3 + "resource0", dev3 + "resource2"};
+        QTest::newRow("two cards, the second without permission")
+            << Tree::TwoCardsSecondNoPermission << 2 << 0xD000u << true << 0
+            << "status: no permission: this user may not open" << QString()
+            << memory5 + QStringList{dev3 + "resource0"};
         QTest::newRow("no card") << Tree::NoCard << 0 << 0u << false << 1
                                  << "No PCI function with device id 0xACA8 or 0xACA9" << QString()
                                  << QStringList();
@@ -358,7 +372,7 @@ private slots:
         QFETCH(QString, useReport);
         QFETCH(QStringList, untouched);
         buildTree(tree);
-        const bool nobody = tree == Tree::NoPermission;
+        const bool nobody = tree == Tree::NoPermission || tree == Tree::TwoCardsSecondNoPermission;
 
         int count = -1;
         bool warned = false;
@@ -376,6 +390,12 @@ private slots:
             QCOMPARE(InPortB(0x61), uint16_t(0x00)); // a byte: the driver is there
         // The diagnosis goes to standard error exactly when the program warns or lists nothing.
         QCOMPARE(startErr.contains("What kordrv-info reports:"), warns || cards == 0);
+        // Its first line says which: one of the listed cards is out of reach, or none is listed.
+        if (warns || cards == 0) {
+            const QByteArray header = warns ? "libKORDRV: a card cannot be reached. What"
+                                            : "libKORDRV: no card found. What";
+            QVERIFY2(startErr.startsWith(header), startErr.constData());
+        }
         if (warns || cards == 0)
             QVERIFY2(startErr.contains(infoText.toUtf8()), startErr.constData());
         uint32_t id = 0, base = 0;

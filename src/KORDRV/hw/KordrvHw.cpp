@@ -113,7 +113,12 @@ private:
         if (diagnosisShown_)
             return;
         diagnosisShown_ = true;
-        std::fprintf(stderr, "libKORDRV: no card can be reached. What kordrv-info reports:\n%s",
+        const int unreachable = scan_.listedCount() - scan_.reachableCount();
+        const std::string what = cards.empty() ? "no card found"
+                                 : unreachable == 1
+                                     ? "a card cannot be reached"
+                                     : std::to_string(unreachable) + " cards cannot be reached";
+        std::fprintf(stderr, "libKORDRV: %s. What kordrv-info reports:\n%s", what.c_str(),
                      kordrv::diagnosisText(scan_).c_str());
     }
 
