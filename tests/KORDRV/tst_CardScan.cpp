@@ -88,12 +88,27 @@ private slots:
         QVERIFY2(reason.isEmpty() ? why.isEmpty() : why.contains(reason), qPrintable(why));
     }
 
-    // A refused function is never opened, so nothing can go through its resource file.
+    // A refused function is never opened, so nothing can go through its resource file. Only the
+    // first I/O BAR counts: a later assigned one does not make the card usable, as the udev rule
+    // grants that one nothing either.
+    void refusedFunctionIsNeverOpened_data() {
+        QTest::addColumn<QByteArray>("resource");
+        QTest::addColumn<int>("ioBar");
+        QTest::newRow("I/O BAR unassigned")
+            << QByteArray("0x0000000000000000 0x000000000000000f 0x0000000020040101\n") << 0;
+        QTest::newRow("first I/O BAR unassigned, second assigned")
+            << QByteArray("0x00000000fe000000 0x00000000fe0000ff 0x0000000000040200\n"
+                          "0x0000000000000000 0x000000000000000f 0x0000000020040101\n"
+                          "0x000000000000e800 0x000000000000e80f 0x0000000000040101\n")
+            << 1;
+    }
+
     void refusedFunctionIsNeverOpened() {
+        QFETCH(QByteArray, resource);
+        QFETCH(int, ioBar);
         write("bus/pci/devices/0000:02:00.0/vendor", "0x10b5\n");
         write("bus/pci/devices/0000:02:00.0/device", "0xaca8\n");
-        write("bus/pci/devices/0000:02:00.0/resource",
-              "0x0000000000000000 0x000000000000000f 0x0000000020040101\n");
+        write("bus/pci/devices/0000:02:00.0/resource", resource);
         int probes = 0;
         const kordrv::CardScan scan =
             kordrv::scanCards(root_.path().toStdString(), [&](const std::string&) {
@@ -102,6 +117,9 @@ private slots:
             });
         QCOMPARE(probes, 0);
         QCOMPARE(scan.listedCount(), 0);
+        QCOMPARE(scan.functions.size(), size_t(1));
+        QCOMPARE(scan.functions[0].ioBar, ioBar);
+        QCOMPARE(int(scan.functions[0].bar), int(kordrv::BarState::Unassigned));
         QCOMPARE(scan.startupCheck(), uint16_t(0)); // only refused cards: a byte, no warning
     }
 

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,11 +29,13 @@ enum class Tree {
     DisabledBar,
     BarAbove16Bits,
     DecodingOff,
-    DecodingOffMayEnable,
+    DecodingOffSwitchFails,
+    DecodingOffSwitchedOn,
     NoPermission,
     Lockdown,
     TwoCards,
     TwoCardsFirstRefused,
+    TwoCardsSecondNoPermission,
     NoCard
 };
 
@@ -44,6 +47,7 @@ class tst_KordrvHw : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> root_;
+    int enableReader_ = -1; // read end of a fake `enable` that is a pipe, -1 when none
 
     static void write(const QString& path, const QByteArray& data) {
         QFile f(path);
@@ -130,6 +134,22 @@ class tst_KordrvHw : public QObject {
         }
     }
 
+    // What was written into the `enable` pipe since the last call; empty when there is none.
+    QByteArray readEnablePipe() const {
+        QByteArray got;
+        char buf[16];
+        ssize_t n = 0;
+        while (enableReader_ >= 0 && (n = ::read(enableReader_, buf, sizeof buf)) > 0)
+            got.append(buf, n);
+        return got;
+    }
+
+    // The resource file of the listed card at `base`.
+    static QString firstCardResource(uint32_t base) {
+        return base == 0xD000 ? "bus/pci/devices/0000:03:00.0/resource2"
+                              : "bus/pci/devices/0000:05:00.0/resource2";
+    }
+
     // Captures what the library prints on standard error while `run` runs.
     static QByteArray stderrOf(const std::function<void()>& run) {
         QTemporaryDir dir;
@@ -154,6 +174,12 @@ private slots:
                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                  QFileDevice::ExeOther | QFileDevice::ReadGroup |
                                                  QFileDevice::ExeGroup);
+    }
+
+    void cleanup() {
+        if (enableReader_ >= 0)
+            ::close(enableReader_);
+        enableReader_ = -1;
     }
 
     void findsTheFamilyInBusOrder() {
@@ -200,6 +226,13 @@ private slots:
         QCOMPARE(InPort(0xE80F), uint16_t(0xFFFF)); // reads outside answer all ones
     }
 
+    // Only the owner may open `io`; the checks run as another user (see unprivileged()).
+    static void withoutPermission(const QString& io) {
+        QFile::setPermissions(io, ::geteuid() == 0
+                                      ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      : QFileDevice::Permissions());
+    }
+
     void buildTree(Tree tree) {
         const QString a = "0000:05:00.0";
         switch (tree) {
@@ -218,17 +251,30 @@ private slots:
         case Tree::DecodingOff:
             addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x00);
             break;
-        case Tree::DecodingOffMayEnable:
+        case Tree::DecodingOffSwitchFails:
+            // A plain file: the write goes in, but the command register stays as it was.
             addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x00);
             write(root_->filePath("bus/pci/devices/" + a + "/enable"), "0\n");
             break;
-        case Tree::NoPermission: {
-            const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800);
-            QFile::setPermissions(io, ::geteuid() == 0
-                                          ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          : QFileDevice::Permissions());
+        case Tree::DecodingOffSwitchedOn: {
+            // A pipe, so the test sees what is written and when.
+            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x00);
+            const QByteArray enable =
+                root_->filePath("bus/pci/devices/" + a + "/enable").toLocal8Bit();
+            QCOMPARE(::mkfifo(enable.constData(), 0600), 0);
+            enableReader_ = ::open(enable.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(enableReader_ >= 0);
             break;
         }
+        case Tree::NoPermission:
+            withoutPermission(addDevice(a, "0x10b5", "0xaca9", 0xE800));
+            break;
+        case Tree::TwoCardsSecondNoPermission:
+            QFile::setPermissions(addDevice("0000:03:00.0", "0x10b5", "0xaca8", 0xD000),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOther | QFileDevice::WriteOther);
+            withoutPermission(addDevice(a, "0x10b5", "0xaca9", 0xE800));
+            break;
         case Tree::Lockdown: {
             // Writes fail as they do under lockdown; opening and reading still work.
             const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800);
@@ -260,7 +306,8 @@ private slots:
         QTest::addColumn<bool>("warns");
         QTest::addColumn<int>("infoExit");
         QTest::addColumn<QString>("infoText");
-        QTest::addColumn<QString>("writeReport");
+        QTest::addColumn<QString>("useReport"); // on stderr when the cards are first used
+
         QTest::addColumn<QStringList>("untouched"); // resource files no write may reach
         const QString dev5 = "bus/pci/devices/0000:05:00.0/";
         const QString dev3 = "bus/pci/devices/0000:03:00.0/";
@@ -277,12 +324,19 @@ private slots:
         QTest::newRow("BAR above 0xFFFF")
             << Tree::BarAbove16Bits << 0 << 0u << false << 1
             << "I/O BAR 2: base 0x10000, size 16, above 0xFFFF" << QString() << refused5;
+        const QString off = "status: I/O decoding off: I/O decoding is off (command register bit 0 "
+                            "clear), so every read answers 0xFF: ";
         QTest::newRow("I/O decoding off")
             << Tree::DecodingOff << 1 << 0xE800u << true << 1
-            << "status: I/O decoding off: I/O decoding is off" << QString() << memory5;
-        QTest::newRow("I/O decoding off, enable writable")
-            << Tree::DecodingOffMayEnable << 1 << 0xE800u << true << 1 << "it on through"
-            << QString() << memory5;
+            << off + "install the udev rule, which switches it on" << QString() << memory5;
+        // This user may write `enable`: no warning at start-up, switched on at the first use.
+        QTest::newRow("I/O decoding off, switching it on fails")
+            << Tree::DecodingOffSwitchFails << 1 << 0xE800u << false << 0
+            << off + "the program switches it on through "
+            << "/enable failed" << memory5;
+        QTest::newRow("I/O decoding off, switched on at first use")
+            << Tree::DecodingOffSwitchedOn << 1 << 0xE800u << false << 0
+            << off + "the program switches it on through " << QString() << memory5;
         QTest::newRow("no permission")
             << Tree::NoPermission << 1 << 0xE800u << true << 1
             << "status: no permission: this user may not open" << QString() << memory5;
@@ -297,6 +351,10 @@ private slots:
             << "0000:03:00.0  vendor 0x10B5  device 0xACA8  PCI-RX74-30\n  I/O BAR 2: base "
                "0x0000, size 16, unassigned"
             << QString() << QStringList{dev3 + "resource0", dev3 + "resource2"};
+        QTest::newRow("two cards, the second without permission")
+            << Tree::TwoCardsSecondNoPermission << 2 << 0xD000u << true << 0
+            << "status: no permission: this user may not open" << QString()
+            << memory5 + QStringList{dev3 + "resource0"};
         QTest::newRow("no card") << Tree::NoCard << 0 << 0u << false << 1
                                  << "No PCI function with device id 0xACA8 or 0xACA9" << QString()
                                  << QStringList();
@@ -311,10 +369,10 @@ private slots:
         QFETCH(bool, warns);
         QFETCH(int, infoExit);
         QFETCH(QString, infoText);
-        QFETCH(QString, writeReport);
+        QFETCH(QString, useReport);
         QFETCH(QStringList, untouched);
         buildTree(tree);
-        const bool nobody = tree == Tree::NoPermission;
+        const bool nobody = tree == Tree::NoPermission || tree == Tree::TwoCardsSecondNoPermission;
 
         int count = -1;
         bool warned = false;
@@ -332,14 +390,23 @@ private slots:
             QCOMPARE(InPortB(0x61), uint16_t(0x00)); // a byte: the driver is there
         // The diagnosis goes to standard error exactly when the program warns or lists nothing.
         QCOMPARE(startErr.contains("What kordrv-info reports:"), warns || cards == 0);
+        // Its first line says which: one of the listed cards is out of reach, or none is listed.
+        if (warns || cards == 0) {
+            const QByteArray header = warns ? "libKORDRV: a card cannot be reached. What"
+                                            : "libKORDRV: no card found. What";
+            QVERIFY2(startErr.startsWith(header), startErr.constData());
+        }
         if (warns || cards == 0)
             QVERIFY2(startErr.contains(infoText.toUtf8()), startErr.constData());
         uint32_t id = 0, base = 0;
         QCOMPARE(QueryCardInfo(0, &id, &base, nullptr, nullptr) != 0, cards > 0);
         if (cards > 0)
             QCOMPARE(base, firstBase);
-        if (tree == Tree::DecodingOffMayEnable)
-            QCOMPARE(read(root_->filePath("bus/pci/devices/0000:05:00.0/enable")).trimmed(), "1");
+        // The start-up check and the listing only read: nothing reaches `enable`.
+        const QString enable = root_->filePath("bus/pci/devices/0000:05:00.0/enable");
+        if (QFileInfo(enable).isFile())
+            QCOMPARE(read(enable), "0\n");
+        QCOMPARE(readEnablePipe(), QByteArray());
 
         QProcess* text = runInfo({}, nobody);
         const QByteArray out = text->readAllStandardOutput();
@@ -357,16 +424,36 @@ private slots:
                                    [](const QJsonValue& f) { return !f["card_index"].isNull(); })),
                  cards);
 
+        // The kernel sets the command register's bit on the write into `enable`; the fake tree
+        // cannot, so it is set here, before the first use makes that write.
+        if (tree == Tree::DecodingOffSwitchedOn)
+            write(root_->filePath("bus/pci/devices/0000:05:00.0/config"),
+                  QByteArray(4, '\0') + char(0x07) + QByteArray(59, '\0'));
         QHash<QString, QByteArray> before;
         for (const QString& f : untouched)
             before[f] = read(root_->filePath(f));
-        const QByteArray writeErr = stderrOf(writeEverywhere);
+        const QByteArray useErr = stderrOf([&] {
+            if (cards > 0 && !warns) { // the first card's registers read back
+                const QString io = root_->filePath(firstCardResource(firstBase));
+                QByteArray regs = read(io);
+                regs[4] = char(0x5A);
+                write(io, regs);
+                QCOMPARE(InPortB(firstBase + 4), uint16_t(0x5A));
+            }
+            writeEverywhere();
+        });
         for (const QString& f : untouched)
             QVERIFY2(read(root_->filePath(f)) == before[f], qPrintable(f));
-        if (writeReport.isEmpty())
-            QVERIFY2(!writeErr.contains("writing to"), writeErr.constData());
-        else
-            QVERIFY2(writeErr.contains(writeReport.toUtf8()), writeErr.constData());
+        if (useReport.isEmpty()) {
+            QVERIFY2(!useErr.contains("writing to"), useErr.constData());
+            QVERIFY2(!useErr.contains("switching it on"), useErr.constData());
+        } else {
+            QVERIFY2(useErr.contains(useReport.toUtf8()), useErr.constData());
+        }
+        if (tree == Tree::DecodingOffSwitchFails)
+            QCOMPARE(read(enable), "1\n");
+        if (tree == Tree::DecodingOffSwitchedOn)
+            QCOMPARE(readEnablePipe(), QByteArray("1"));
     }
 };
 

@@ -136,9 +136,13 @@ private slots:
 
     void badOrTornFileKeepsTheLastGoodBench_data() {
         QTest::addColumn<QByteArray>("bad");
-        QTest::newRow("garbage") << QByteArray("card banana\n\x01\x02");
+        QTest::newRow("garbage") << QByteArray("card banana\n\x01\x02\n");
         QTest::newRow("truncated by an editor's save") << QByteArray();
         QTest::newRow("more than 16 cards") << QByteArray("card 0xACA9 0xE800\n").repeated(17);
+        // Cut off before the final newline, yet what is there parses.
+        QTest::newRow("partly written: the first card only") << QByteArray("card 0xACA8 0x0300");
+        QTest::newRow("partly written: a base cut short")
+            << QByteArray("card 0xACA8 0x0300\ncard 0xACA9 0xE8");
     }
 
     void badOrTornFileKeepsTheLastGoodBench() {
@@ -157,9 +161,22 @@ private slots:
         f.write(bad);
         f.flush();
         QCOMPARE(GetNumCards(), 2);
+        uint32_t id = 0, base = 0;
+        QVERIFY(QueryCardInfo(1, &id, &base, nullptr, nullptr));
+        QCOMPARE(base, 0xE800u);
         f.close();
         writeBench("# no card installed\n");
         QCOMPARE(GetNumCards(), 0);
+    }
+
+    // Nothing good read from the file yet: a hand-written bench without a final newline counts.
+    void firstReadWithoutFinalNewline() {
+        path_ = dir_.filePath("bench-hand-written");
+        qputenv("KORDRV_SIM_STATE", path_.toLocal8Bit());
+        writeBench("card 0xACA8 0x0300\ncard 0xACA9 0xE800");
+        QCOMPARE(GetNumCards(), 2);
+        writeBench("card 0xACA8 0x0300\n");
+        QCOMPARE(GetNumCards(), 1);
     }
 
     void kordrvSimRefusesWhatTheLibraryWould_data() {

@@ -2,17 +2,22 @@
 # roundtrip.sh DEB: installs the package with apt-get, starts the installed simulated-card
 # launcher under a virtual display, runs kordrv-info, purges the package and checks that none of
 # its files and not its group remain. Needs root (or sudo); changes the system while it runs.
+# Fails when the package is already installed, unless SETTINGS_SKIP_PACKAGE_ROUNDTRIP=1 (outside
+# CI) skips it (roundtrip-guard.sh).
 set -euo pipefail
 deb="$(realpath "$1")"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 name="$(dpkg-deb -f "$deb" Package)"
-if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
-    # A desktop that uses the package keeps it: the round trip would purge it.
-    echo "package round trip skipped: $name is installed on this machine"
-    exit 0
-fi
+# An installed package would be purged: refuse, or skip where the opt-out asks (never under CI).
+guard=0
+"$(dirname "$0")/roundtrip-guard.sh" "$name" || guard=$?
+case "$guard" in
+0) ;;
+2) exit 0 ;;
+*) exit 1 ;;
+esac
 work="$(mktemp -d)"
 xvfb=""
 app=""

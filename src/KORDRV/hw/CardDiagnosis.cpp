@@ -114,7 +114,8 @@ std::string accessReason(const PciFunction& f, const CardScan& scan) {
         if (f.enableTried)
             return what + ", and switching it on through " + enable + " failed";
         if (f.mayEnable)
-            return what + ": the program switches it on through " + enable + " when it starts";
+            return what + ": the program switches it on through " + enable +
+                   " when it first uses the card";
         return what + ": install the udev rule, which switches it on, or start the program once "
                       "as root";
     }

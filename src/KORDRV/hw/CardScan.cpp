@@ -85,12 +85,12 @@ int CardScan::listedCount() const {
 
 int CardScan::reachableCount() const {
     return int(std::count_if(functions.begin(), functions.end(),
-                             [](const PciFunction& f) { return f.access == Access::Granted; }));
+                             [](const PciFunction& f) { return f.reachable(); }));
 }
 
 uint16_t CardScan::startupCheck() const {
     for (const PciFunction& f : functions) {
-        if (f.listed() && f.access != Access::Granted)
+        if (f.listed() && !f.reachable())
             return KORDRV_NO_DRIVER;
     }
     return kStartupCheckByte;

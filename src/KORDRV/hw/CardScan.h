@@ -37,6 +37,11 @@ struct PciFunction {
     uint32_t size = 0;  // ports of the window below 0x10000
 
     bool listed() const { return cardIndex >= 0; }
+    // The window can be used: now, or once decoding is switched on at the card's first use.
+    bool reachable() const {
+        return access == Access::Granted ||
+               (access == Access::NotDecoding && mayEnable && !enableTried);
+    }
 };
 
 struct CardScan {
@@ -47,8 +52,8 @@ struct CardScan {
     bool lockedDown() const { return !lockdown.empty() && lockdown != "none"; }
     int listedCount() const;
     int reachableCount() const;
-    // What the start-up check answers: a byte when every listed card can be reached (or there
-    // is none), KORDRV_NO_DRIVER otherwise.
+    // What the start-up check answers: a byte when every listed card is reachable (or there
+    // is none), KORDRV_NO_DRIVER otherwise. It only reads: decoding is switched on later.
     uint16_t startupCheck() const;
 };
 

@@ -43,13 +43,8 @@ public:
         scanned_ = true;
         diagnosisShown_ = false;
         for (kordrv::PciFunction& f : scan_.functions) {
-            if (!f.listed())
-                continue;
-            // A card left without I/O decoding answers 0xFF to everything; switch it on where
-            // this user may, as a bound kernel driver would.
-            if (f.decoding == 0 && kordrv::enableDecoding(f))
-                kordrv::settleAccess(f, scan_.lockedDown());
-            cards.push_back(Card{&f});
+            if (f.listed())
+                cards.push_back(Card{&f});
         }
     }
 
@@ -70,6 +65,7 @@ public:
     bool open(Card& c) {
         if (!c.openTried) {
             c.openTried = true;
+            switchOnDecoding(*c.function);
             c.fd = ::open(c.function->resourceFile.c_str(), O_RDWR | O_CLOEXEC);
         }
         return c.fd >= 0;
@@ -99,12 +95,30 @@ public:
     std::vector<Card> cards;
 
 private:
+    // A card left without I/O decoding answers 0xFF to everything; switch it on where this user
+    // may, as a bound kernel driver would. Only at the card's first use: the start-up check and
+    // the card listing write nothing to the device.
+    void switchOnDecoding(kordrv::PciFunction& f) {
+        if (f.decoding != 0)
+            return;
+        kordrv::enableDecoding(f);
+        kordrv::settleAccess(f, scan_.lockedDown());
+        if (f.enableTried && f.access == kordrv::Access::NotDecoding)
+            std::fprintf(stderr, "libKORDRV: %s: %s\n", f.address.c_str(),
+                         kordrv::accessReason(f, scan_).c_str());
+    }
+
     // The program warns or lists no card: tell the technician why, once, on standard error.
     void showDiagnosis() {
         if (diagnosisShown_)
             return;
         diagnosisShown_ = true;
-        std::fprintf(stderr, "libKORDRV: no card can be reached. What kordrv-info reports:\n%s",
+        const int unreachable = scan_.listedCount() - scan_.reachableCount();
+        const std::string what = cards.empty() ? "no card found"
+                                 : unreachable == 1
+                                     ? "a card cannot be reached"
+                                     : std::to_string(unreachable) + " cards cannot be reached";
+        std::fprintf(stderr, "libKORDRV: %s. What kordrv-info reports:\n%s", what.c_str(),
                      kordrv::diagnosisText(scan_).c_str());
     }
 

@@ -66,9 +66,21 @@ public:
             bench = good;
             return;
         }
+        // kordrv-sim and editors end the file with a newline: without one, the file is still
+        // being written, even when what is there already parses. Read it all the same when
+        // nothing good came from this file yet, as a hand-written bench may lack the newline.
+        const std::string content = text.str();
+        if (haveGood && !content.empty() && content.back() != '\n') {
+            std::fprintf(stderr,
+                         "libKORDRV (simulated): %s: no newline at the end: taken as still being "
+                         "written; keeping the last good bench\n",
+                         path.c_str());
+            bench = good;
+            return;
+        }
         kordrv::BenchState next;
         std::string error;
-        if (kordrv::parseBench(text.str(), next, &error)) {
+        if (kordrv::parseBench(content, next, &error)) {
             bench = good = next;
             haveGood = true;
             goodIno = stamp.ino;
