@@ -1,0 +1,24 @@
+#include "TTrendChart.h"
+
+#include "StripChart.h"
+
+#include <QPainter>
+
+TTrendChart::TTrendChart(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent); // the chart fills itself
+}
+
+void TTrendChart::setTrend(const QList<core::TrendPoint>& trend, qint64 nowMs, double bandLow,
+                           double bandHigh) {
+    trend_ = trend; // shared, not copied
+    nowMs_ = nowMs;
+    bandLow_ = bandLow;
+    bandHigh_ = bandHigh;
+    update();
+}
+
+void TTrendChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    core::paintStripChart(p, QRectF(rect()).adjusted(0, 0, -1, -1), trend_, nowMs_,
+                          core::CalibrationRecord::kTrendMs, bandLow_, bandHigh_);
+}

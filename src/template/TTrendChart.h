@@ -1,0 +1,25 @@
+#pragma once
+// The live strip chart of the calibration panel: the present step's averages of the last ten
+// seconds over its accepted band.
+
+#include "CalibrationRecord.h"
+
+#include <QWidget>
+
+class TTrendChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTrendChart(QWidget* parent = nullptr);
+
+    void setTrend(const QList<core::TrendPoint>& trend, qint64 nowMs, double bandLow,
+                  double bandHigh);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<core::TrendPoint> trend_;
+    qint64 nowMs_ = 0;
+    double bandLow_ = 0;
+    double bandHigh_ = 0;
+};
