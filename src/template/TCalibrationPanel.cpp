@@ -50,6 +50,9 @@ TCalibrationPanel::TCalibrationPanel(QWidget* companion, QWidget* parent)
     QFont bold = font();
     bold.setBold(true);
     VerdictLabel->setFont(bold);
+    // On the button-face background a label would take the button text colour; the verdict
+    // colours its own text.
+    VerdictLabel->setForegroundRole(QPalette::WindowText);
     NoiseLabel = label("NoiseLabel");
     TargetLabel = label("TargetLabel");
     ToleranceLabel = label("ToleranceLabel");

@@ -30,13 +30,20 @@ beside() {
         END { exit !(("CalibrationPanel" in x) && y["CalibrationPanel"] == y["OutputPanel"] && x["CalibrationPanel"] >= x["OutputPanel"] + w["OutputPanel"]) }' "$SETTINGS_STATE_REPORT"
 }
 
-# The help window has the focus: back to the card page, then Alt+C, Enter.
+# The help and card-list windows out of the way, then the calibration popup from its menu.
+xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync \
+    key --clearmodifiers alt+F4 2>/dev/null
+check "the help window closes" eventually 3 window_gone "Instructions for Settings utility"
+check "Close in the cards window" click_on CloseButton
+check "... hides it" eventually 3 window_gone "PCI-RX74-30\(A\) Cards installed"
 xdotool mousemove 5 740
 xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
 xdotool key --clearmodifiers alt+c sleep 0.3 key Return
 check "the Calibration menu opens its popup" eventually 5 window_shown Calibration
 check "Begin Calibration" click_on CalibButton
 check "step 1: Adjust Bipolar Offset RP1" eventually 5 has "Adjust Bipolar Offset RP1"
+check "Done closes the calibration popup" click_on DoneButton
+check "... so the wizard's panels are in full view" eventually 3 window_gone Calibration
 check "... the card out of the box reads 0.024 V" eventually 3 shows ReadVolt '0\.024$'
 check "... Out of tolerance" eventually 3 shows VerdictLabel 'Out of tolerance$'
 check "... target and tolerance in volts" shows TargetLabel 'Target: 0\.000 V$'
