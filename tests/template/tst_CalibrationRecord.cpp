@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -100,7 +101,10 @@ class tst_CalibrationRecord : public QObject {
             if (file.isEmpty()) {
                 dialog->reject();
             } else {
-                dialog->selectFile(file);
+                // Typed into the name box, as a user would.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(file);
                 static_cast<QDialog*>(dialog)->accept(); // as the Save button does
             }
         });
@@ -312,9 +316,9 @@ private slots:
         QVERIFY2(
             cancelled.startsWith("SaveRecordDialog|Save Calibration Record|Qt|calibration-0300-"),
             qPrintable(cancelled));
-        QVERIFY(saved.startsWith("SaveRecordDialog|"));
+        QVERIFY2(saved.startsWith("SaveRecordDialog|"), qPrintable(saved));
         QFile f(pdf);
-        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QDir(dir.path()).entryList().join(",")));
         QVERIFY(f.read(5) == "%PDF-");
         QFile csv(core::csvPathFor(pdf));
         QVERIFY(csv.open(QIODevice::ReadOnly));
