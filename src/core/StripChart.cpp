@@ -1,7 +1,6 @@
 #include "StripChart.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -40,23 +39,16 @@ void paintStripChart(QPainter& p, const QRectF& area, const QList<TrendPoint>& t
     p.drawLine(QPointF(area.left(), band.top()), QPointF(area.right(), band.top()));
     p.drawLine(QPointF(area.left(), band.bottom()), QPointF(area.right(), band.bottom()));
 
-    QPainterPath line;
-    bool first = true;
-    for (const TrendPoint& t : trend) {
-        if (t.ms < nowMs - spanMs)
-            continue;
-        const QPointF pt(x(t.ms), y(t.volts));
-        if (first)
-            line.moveTo(pt);
-        else
-            line.lineTo(pt);
-        first = false;
-    }
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor(0, 0, 160), 1.5));
-    p.drawPath(line);
-    if (!trend.isEmpty() && !first) // the newest reading as a dot
-        p.drawEllipse(QPointF(x(trend.last().ms), y(trend.last().volts)), 1.5, 1.5);
+    // A plain polyline without antialiasing: it is redrawn after every pass of the wizard.
+    QList<QPointF> line;
+    line.reserve(trend.size());
+    for (const TrendPoint& t : trend)
+        if (t.ms >= nowMs - spanMs)
+            line.append(QPointF(x(t.ms), y(t.volts)));
+    p.setPen(QPen(QColor(0, 0, 160), 1));
+    p.drawPolyline(line.constData(), int(line.size()));
+    if (!line.isEmpty()) // the newest reading as a dot
+        p.fillRect(QRectF(line.last() - QPointF(1.5, 1.5), QSizeF(3, 3)), QColor(0, 0, 160));
     p.restore();
     p.setPen(QPen(Qt::gray, 0));
     p.drawRect(area);

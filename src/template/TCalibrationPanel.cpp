@@ -126,6 +126,7 @@ void TCalibrationPanel::setTextIfChanged(QLabel* label, const QString& text) {
 
 void TCalibrationPanel::showStep(int step) {
     const core::StepTolerance* t = core::stepTolerance(step);
+    TrendChart->flush(); // the last pass of the step left is drawn
     if (!t)
         return;
     step_ = step;
@@ -133,7 +134,7 @@ void TCalibrationPanel::showStep(int step) {
     NoiseLabel->setText(noiseText(std::nan("")));
     TargetLabel->setText(targetLine(*t));
     ToleranceLabel->setText(toleranceLine(*t));
-    TrendChart->setTrend({}, 0, t->lowVolts(), t->highVolts());
+    TrendChart->setTrend({}, 0, t->lowVolts(), t->highVolts(), true);
 }
 
 void TCalibrationPanel::showReading(const core::Reading& reading, const core::StepEntry& entry,

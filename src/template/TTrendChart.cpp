@@ -9,11 +9,21 @@ TTrendChart::TTrendChart(QWidget* parent) : QWidget(parent) {
 }
 
 void TTrendChart::setTrend(const QList<core::TrendPoint>& trend, qint64 nowMs, double bandLow,
-                           double bandHigh) {
+                           double bandHigh, bool now) {
     trend_ = trend; // shared, not copied
     nowMs_ = nowMs;
     bandLow_ = bandLow;
     bandHigh_ = bandHigh;
+    pending_ = true;
+    if (now || !sinceUpdate_.isValid() || sinceUpdate_.elapsed() >= 100)
+        flush();
+}
+
+void TTrendChart::flush() {
+    if (!pending_)
+        return;
+    pending_ = false;
+    sinceUpdate_.start();
     update();
 }
 

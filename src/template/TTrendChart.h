@@ -4,6 +4,7 @@
 
 #include "CalibrationRecord.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class TTrendChart : public QWidget {
@@ -11,8 +12,12 @@ class TTrendChart : public QWidget {
 public:
     explicit TTrendChart(QWidget* parent = nullptr);
 
+    // New data is drawn at most ten times a second (the wizard reads twenty times), or at once
+    // when `now` is set.
     void setTrend(const QList<core::TrendPoint>& trend, qint64 nowMs, double bandLow,
-                  double bandHigh);
+                  double bandHigh, bool now = false);
+    // Draws data that is still waiting.
+    void flush();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,4 +27,6 @@ private:
     qint64 nowMs_ = 0;
     double bandLow_ = 0;
     double bandHigh_ = 0;
+    bool pending_ = false;
+    QElapsedTimer sinceUpdate_;
 };

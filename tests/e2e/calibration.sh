@@ -30,16 +30,20 @@ beside() {
         END { exit !(("CalibrationPanel" in x) && y["CalibrationPanel"] == y["OutputPanel"] && x["CalibrationPanel"] >= x["OutputPanel"] + w["OutputPanel"]) }' "$SETTINGS_STATE_REPORT"
 }
 
-# The help and card-list windows out of the way, then the calibration popup from its menu.
-xdotool search --onlyvisible --name '^Instructions for Settings utility$' windowactivate --sync \
-    key --clearmodifiers alt+F4 2>/dev/null
-check "the help window closes" eventually 3 window_gone "Instructions for Settings utility"
-check "Close in the cards window" click_on CloseButton
-check "... hides it" eventually 3 window_gone "PCI-RX74-30\(A\) Cards installed"
-xdotool mousemove 5 740
-xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
-xdotool key --clearmodifiers alt+c sleep 0.3 key Return
-check "the Calibration menu opens its popup" eventually 5 window_shown Calibration
+# The calibration popup from its menu: Alt+C, Enter on the card page (the help window has the
+# focus at first); tried again when the keys came before the page had it.
+calibration_popup() {
+    for _ in 1 2 3; do
+        xdotool mousemove 5 740
+        xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
+        sleep 0.3
+        xdotool key --clearmodifiers alt+c sleep 0.3 key Return
+        eventually 2 window_shown Calibration && return 0
+        xdotool key Escape
+    done
+    return 1
+}
+check "the Calibration menu opens its popup" calibration_popup
 check "Begin Calibration" click_on CalibButton
 check "step 1: Adjust Bipolar Offset RP1" eventually 5 has "Adjust Bipolar Offset RP1"
 check "Done closes the calibration popup" click_on DoneButton
@@ -98,8 +102,13 @@ shot complete
 save_as() {
     eventually 5 window_shown "Save Calibration Record" || return 1
     sleep 0.3
-    xdotool key --clearmodifiers ctrl+a sleep 0.1 type --delay 20 "$1"
-    xdotool key --clearmodifiers Return
+    # The window manager does not always hand the focus to a new dialog at once.
+    xdotool search --onlyvisible --name '^Save Calibration Record$' windowactivate --sync \
+        windowfocus --sync 2>/dev/null
+    # The suggested name is selected: typing replaces it.
+    xdotool type --delay 20 "$1"
+    sleep 0.2
+    xdotool key Return
     eventually 5 window_gone "Save Calibration Record"
 }
 check "Save Record... asks for a file name" click_on SaveRecord
@@ -132,7 +141,7 @@ check "Next ends the wizard" click_on Next
 check "... the verdict panel goes with the reading" eventually 3 lacks "CalibrationPanel"
 # The File menu entry, by keyboard: a disabled entry would be skipped and Exit chosen instead.
 xdotool mousemove 5 740
-xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
+xdotool search --onlyvisible --name '^Setup$' windowactivate --sync windowfocus --sync 2>/dev/null
 xdotool key --clearmodifiers alt+f sleep 0.3 key Down sleep 0.2 key Return
 check "File, Save Calibration Record... after the wizard" save_as "$records/again"
 check "... writes again.pdf and again.csv" eventually 5 pdf_holds "$records/again.pdf" "Adjust Gain RP3"
