@@ -29,6 +29,9 @@ void TTrendChart::flush() {
 
 void TTrendChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // The outline lies inside the last row and column; under a scale factor the pixels beyond
+    // it are this widget's too and would keep whatever was there.
+    p.fillRect(rect(), palette().color(QPalette::Button));
     core::paintStripChart(p, QRectF(rect()).adjusted(0, 0, -1, -1), trend_, nowMs_,
                           core::CalibrationRecord::kTrendMs, bandLow_, bandHigh_);
 }
