@@ -13,6 +13,8 @@ struct DriverPorts {
     std::function<uint32_t(int32_t index, uint32_t* deviceId, uint32_t* base, uint32_t* size,
                            uint8_t* name)>
         QueryCardInfo;
+    // True when the library is the simulated card; unset when it cannot say.
+    std::function<bool()> IsSimulated;
 };
 
 DriverPorts linkedDriver();

@@ -97,6 +97,7 @@ TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
 
     buildMenu();
     buildLayout();
+    buildRecordControls();
     loadPictures();
 
     resize(831, 646);
@@ -432,5 +433,6 @@ QString TMainForm::SetSupGetCardString(QObject*, int cardIndex) {
         driver_.QueryCardInfo(cardIndex, &deviceId, &base, nullptr, nullptr) == 0)
         return {};
     CardBase = uint16_t(base & 0xFFFF);
+    CardDeviceId = deviceId;
     return core::cardDescription(deviceId, base);
 }

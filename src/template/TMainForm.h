@@ -2,10 +2,14 @@
 // The card page: the photograph with its spots, the option panels their popups show, the
 // calibration wizard, the main menu and the setup supporter.
 
+#include "CalibrationRecord.h"
 #include "DriverPorts.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+
+#include <span>
 
 class QAction;
 class QComboBox;
@@ -15,6 +19,7 @@ class QMenu;
 class QPushButton;
 class TBoardHighlight;
 class TBoardImage;
+class TCalibrationPanel;
 class TRadioPanel;
 class TSetupSupporter;
 class TTwoJumper;
@@ -69,10 +74,16 @@ public:
     QAction* Howtousethisprogram1 = nullptr;
     QAction* TechnicalSupport1 = nullptr;
     TSetupSupporter* SetSup = nullptr;
+    // The calibration record: verdict panel (made when the wizard first starts), its button at
+    // the completion step and its File menu entry.
+    TCalibrationPanel* CalibrationPanel = nullptr;
+    QPushButton* SaveRecord = nullptr;
+    QAction* SaveCalibrationRecord1 = nullptr;
 
     // State of the card page.
     TTwoJumper* ChannelJumpers[9] = {}; // entries 1..8 are CH0..CH7
     uint16_t CardBase = 0;
+    uint32_t CardDeviceId = 0; // of the card at CardBase
     int32_t CurrentStep = 0;
 
     void FormCreate(QObject* sender);
@@ -98,6 +109,11 @@ public:
 
     QString SetSupGetCardString(QObject* sender, int cardIndex);
 
+    void SaveRecordClick(QObject* sender);
+    // Writes the record as a PDF at `pdfPath` and a CSV beside it; says why not in `error`.
+    bool saveCalibrationRecord(const QString& pdfPath, QString* error);
+    const core::CalibrationRecord& calibrationRecord() const { return record_; }
+
     bool wizardRunning() const { return wizardDepth_ > 0; }
     // A termination signal (logout, kill): ends a running wizard as Quit would, then closes
     // the window, which ends the program. The user's close box waits for the wizard instead.
@@ -121,10 +137,17 @@ private:
     void buildLayout();
     void buildMenu();
     void loadPictures();
+    void buildRecordControls();
+    // What the wizard tells the calibration record.
+    void calibrationStarted();
+    void calibrationStepEntered(int step);
+    void calibrationPassShown(int step, std::span<const int> goodSamples, int average);
 
     DriverPorts driver_;
     int wizardDepth_ = 0;
     bool closeRequested_ = false;
     bool ending_ = false; // a termination signal came; no wizard runs again
     QString pictureError_;
+    core::CalibrationRecord record_;
+    QElapsedTimer recordClock_;
 };

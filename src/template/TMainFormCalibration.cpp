@@ -1,6 +1,7 @@
 // The trim-pot calibration wizard of the card page.
 #include "TMainForm.h"
 
+#include "CalibrationCheck.h"
 #include "Conversion.h"
 #include "EllipseShape.h"
 
@@ -26,8 +27,7 @@ struct TMainForm::PassSettings {
 
 namespace {
 
-const char* const kTitles[] = {"Adjust Bipolar Offset RP1", "Adjust Unipolar Offset RP2",
-                               "Adjust Unipolar RP3", "Adjust Gain RP3"};
+constexpr const auto& kTitles = core::kStepTitles;
 
 } // namespace
 
@@ -46,10 +46,12 @@ void TMainForm::CalibButtonClick(QObject*) {
         return;
     }
     ++wizardDepth_;
+    calibrationStarted();
     InstPanel->show();
     OutputPanel->show();
     CurrentStep = 1;
     bool completionShown = false;
+    int shownStep = 0;
     do {
         // Once the completion text is up nothing changes until the user acts: wait for an
         // event instead of spinning.
@@ -57,6 +59,8 @@ void TMainForm::CalibButtonClick(QObject*) {
                                             ? QEventLoop::WaitForMoreEvents
                                             : QEventLoop::AllEvents);
         completionShown = false;
+        if (CurrentStep != shownStep)
+            calibrationStepEntered(shownStep = CurrentStep);
         switch (CurrentStep) {
         case 1:
             CalibStep1();
@@ -165,6 +169,8 @@ void TMainForm::measurementPass(int step) {
     PotMark->move(s.potMarkLeft, PotMark->y());
 
     uint16_t sum = 0;
+    int samples[5] = {};
+    int goodSamples = 0;
     driver_.OutPortB(base + 4, 0x48);
     driver_.OutPort(base + 2, s.rangeWord);
     driver_.OutPort(base + 2, s.rangeWord);
@@ -187,8 +193,9 @@ void TMainForm::measurementPass(int step) {
         }
         if (counter != 0) {
             const uint16_t word = driver_.InPort(base);
-            sum = uint16_t(sum + (s.bipolar ? uint16_t(core::decodeBipolar(word))
-                                            : core::decodeUnipolar(word)));
+            const int value = s.bipolar ? core::decodeBipolar(word) : core::decodeUnipolar(word);
+            samples[goodSamples++] = value;
+            sum = uint16_t(sum + uint16_t(value));
         } else {
             ReadCount->setText(QStringLiteral("****"));
             ReadVolt->setText(QStringLiteral("******"));
@@ -201,4 +208,5 @@ void TMainForm::measurementPass(int step) {
         s.bipolar ? core::kBipolarVoltsPerCount : core::kUnipolarVoltsPerCount;
     ReadCount->setText(QString::number(average));
     ReadVolt->setText(core::formatVolts(average * voltsPerCount, QLocale().decimalPoint()));
+    calibrationPassShown(step, std::span<const int>(samples, size_t(goodSamples)), average);
 }

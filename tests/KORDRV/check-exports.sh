@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# check-exports.sh LIB: the library exports exactly the 33 driver entries, with C linkage.
+# check-exports.sh LIB [EXTRA...]: the library exports exactly the 33 driver entries and the
+# named extra ones (the simulated build's KordrvIsSimulated), with C linkage.
 set -euo pipefail
 expected="AbortRequest COSWaitForIRQ CloseCard EmergencyReboot GetNumCards InPort InPortB
 InPortDWord InPortL OutPort OutPortB OutPortDWord OutPortL QueryBARBase QueryCardInfo RelInPort
 RelInPortB RelInPortDWord RelInPortL RelOutPort RelOutPortB RelOutPortDWord RelOutPortL WDGHandleIRQ
 WDGInit WDGPet WDGReadStatus WDGReadTemp WDGSetResetDuration WDGSetTimeout WDGStart WDGStop WaitForIRQ"
-actual=$(nm -D --defined-only "$1" | awk '$2 == "T" { print $3 }' | sort)
+lib="$1"
+shift
+expected="$expected $*"
+actual=$(nm -D --defined-only "$lib" | awk '$2 == "T" { print $3 }' | sort)
 want=$(echo $expected | tr ' ' '\n' | sort)
 if [ "$actual" != "$want" ]; then
-    echo "exports of $1 differ from the 33 entries:"
+    echo "exports of $lib differ from the expected entries:"
     diff <(echo "$want") <(echo "$actual") || true
     exit 1
 fi
-soname=$(objdump -p "$1" | awk '/SONAME/ { print $2 }')
+soname=$(objdump -p "$lib" | awk '/SONAME/ { print $2 }')
 [ "$soname" = libKORDRV.so ] || { echo "soname is '$soname'"; exit 1; }
-echo "33 passed, 0 failed"
+echo "$(echo $expected | wc -w) passed, 0 failed"

@@ -113,7 +113,8 @@ private slots:
         QAction* first = page.File1->actions().value(0);
         QCOMPARE(first->objectName(), QStringLiteral("DisplayPCI"));
         QCOMPARE(first->text(), QStringLiteral("Display PCI-RX74-30(A) Cards Installed"));
-        QCOMPARE(page.File1->actions().value(1), page.Exit2);
+        QCOMPARE(page.File1->actions().value(1), page.SaveCalibrationRecord1);
+        QCOMPARE(page.File1->actions().value(2), page.Exit2);
         TPCIForm* list = page.SetSup->PCIForm;
         QCOMPARE(list->windowTitle(), QStringLiteral("PCI-RX74-30(A) Cards installed"));
         QCOMPARE(list->size(), QSize(305, 122));

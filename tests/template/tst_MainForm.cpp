@@ -168,7 +168,10 @@ private slots:
         for (QAction* a : page.MainMenu1->actions())
             menus << a->text();
         QCOMPARE(menus, (QStringList{"&File", "&Help"}));
-        QCOMPARE(page.File1->actions().value(0)->text(), QStringLiteral("&Exit"));
+        QStringList file;
+        for (QAction* a : page.File1->actions())
+            file << a->text();
+        QCOMPARE(file, (QStringList{"Save Calibration Record...", "&Exit"}));
         QStringList help;
         for (QAction* a : page.Help1->actions())
             help << a->text();

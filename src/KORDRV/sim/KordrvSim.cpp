@@ -269,4 +269,10 @@ uint16_t OutPort(uint32_t port, uint32_t value) {
     sim().write(port, value & 0xFFFF, true);
     return uint16_t(value & 0xFFFF);
 }
+
+// The one entry beyond the 33, in this build only: lets the program say that its readings come
+// from the simulated card. The hardware build lacks it, which the program takes as a real card.
+KORDRV_API int32_t KordrvIsSimulated(void) {
+    return 1;
+}
 }

@@ -1,0 +1,57 @@
+#include "StripChart.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace core {
+
+StripChartRange stripChartRange(const QList<TrendPoint>& trend, qint64 nowMs, qint64 spanMs,
+                                double bandLow, double bandHigh) {
+    double low = bandLow, high = bandHigh;
+    for (const TrendPoint& t : trend) {
+        if (t.ms < nowMs - spanMs)
+            continue;
+        low = std::min(low, t.volts);
+        high = std::max(high, t.volts);
+    }
+    // The band takes at most a third of the height; readings keep a little room at the edges.
+    const double bandWidth = std::max(bandHigh - bandLow, 0.001);
+    const double margin = std::max(bandWidth, (high - low) * 0.1);
+    return {low - margin, high + margin};
+}
+
+void paintStripChart(QPainter& p, const QRectF& area, const QList<TrendPoint>& trend, qint64 nowMs,
+                     qint64 spanMs, double bandLow, double bandHigh) {
+    const StripChartRange r = stripChartRange(trend, nowMs, spanMs, bandLow, bandHigh);
+    const auto y = [&](double volts) {
+        return area.bottom() - (volts - r.low) / (r.high - r.low) * area.height();
+    };
+    const auto x = [&](qint64 ms) {
+        return area.right() - double(nowMs - ms) / double(spanMs) * area.width();
+    };
+    p.save();
+    p.setClipRect(area);
+    p.fillRect(area, Qt::white);
+    const QRectF band(area.left(), y(bandHigh), area.width(), y(bandLow) - y(bandHigh));
+    p.fillRect(band, QColor(198, 239, 198));
+    p.setPen(QPen(QColor(0, 128, 0), 0, Qt::DashLine));
+    p.drawLine(QPointF(area.left(), band.top()), QPointF(area.right(), band.top()));
+    p.drawLine(QPointF(area.left(), band.bottom()), QPointF(area.right(), band.bottom()));
+
+    // A plain polyline without antialiasing: it is redrawn after every pass of the wizard.
+    QList<QPointF> line;
+    line.reserve(trend.size());
+    for (const TrendPoint& t : trend)
+        if (t.ms >= nowMs - spanMs)
+            line.append(QPointF(x(t.ms), y(t.volts)));
+    p.setPen(QPen(QColor(0, 0, 160), 1));
+    p.drawPolyline(line.constData(), int(line.size()));
+    if (!line.isEmpty()) // the newest reading as a dot
+        p.fillRect(QRectF(line.last() - QPointF(1.5, 1.5), QSizeF(3, 3)), QColor(0, 0, 160));
+    p.restore();
+    p.setPen(QPen(Qt::gray, 0));
+    p.drawRect(area);
+}
+
+} // namespace core

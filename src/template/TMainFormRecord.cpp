@@ -1,0 +1,98 @@
+// The calibration record of the card page: the verdict panel beside the wizard's reading, and
+// saving the record when the user asks for it.
+#include "TMainForm.h"
+
+#include "CalibrationCertificate.h"
+#include "CardDescription.h"
+#include "TCalibrationPanel.h"
+#include "TSetupSupporter.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+void TMainForm::buildRecordControls() {
+    SaveCalibrationRecord1 = new QAction(QStringLiteral("Save Calibration Record..."), File1);
+    SaveCalibrationRecord1->setObjectName(QStringLiteral("SaveCalibrationRecord1"));
+    SaveCalibrationRecord1->setEnabled(false); // until a step has been measured
+    File1->insertAction(Exit2, SaveCalibrationRecord1);
+    connect(SaveCalibrationRecord1, &QAction::triggered, this,
+            [this] { SaveRecordClick(SaveCalibrationRecord1); });
+
+    // In the free band between the instructions and the trim-pot picture.
+    SaveRecord = new QPushButton(QStringLiteral("Save Record..."), InstPanel);
+    SaveRecord->setObjectName(QStringLiteral("SaveRecord"));
+    const int width = std::min(
+        InstPanel->width() - 16,
+        std::max(99, QFontMetrics(SaveRecord->font()).horizontalAdvance(SaveRecord->text()) + 24));
+    SaveRecord->setGeometry((InstPanel->width() - width) / 2, 196, width, 25);
+    SaveRecord->hide();
+    connect(SaveRecord, &QPushButton::clicked, this, [this] { SaveRecordClick(SaveRecord); });
+}
+
+void TMainForm::calibrationStarted() {
+    if (!CalibrationPanel) // nothing of it exists until the wizard is first used
+        CalibrationPanel = new TCalibrationPanel(OutputPanel, centralWidget());
+    QString card =
+        core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
+    if (card.isEmpty())
+        card = SetSup->CardName();
+    record_.start(QDateTime::currentDateTime(), card.simplified(), CardBase,
+                  driver_.IsSimulated && driver_.IsSimulated());
+    recordClock_.start();
+    SaveCalibrationRecord1->setEnabled(false);
+}
+
+void TMainForm::calibrationStepEntered(int step) {
+    CalibrationPanel->showStep(step);
+    SaveRecord->setVisible(step == 5);
+    SaveRecord->setEnabled(record_.anyMeasured());
+}
+
+void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples, int average) {
+    const core::StepTolerance* t = core::stepTolerance(step);
+    if (!t || !CalibrationPanel) // a pass outside the wizard, as tests make
+        return;
+    core::Reading r;
+    r.counts = average;
+    r.volts = average * t->voltsPerCount;
+    r.noise = core::noiseCounts(goodSamples);
+    r.verdict = core::judge(*t, average, goodSamples.size() == 5);
+    const qint64 now = recordClock_.elapsed();
+    record_.add(step, r, now);
+    CalibrationPanel->showReading(r, record_.entry(step), now);
+    SaveCalibrationRecord1->setEnabled(true);
+}
+
+void TMainForm::SaveRecordClick(QObject*) {
+    if (!record_.anyMeasured())
+        return;
+    // Qt's own dialog: the same on every desktop, and its controls can be found by name.
+    QFileDialog dialog(this, QStringLiteral("Save Calibration Record"), QDir::homePath(),
+                       QStringLiteral("PDF certificate (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("SaveRecordDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(QStringLiteral("calibration-%1-%2.pdf")
+                          .arg(record_.baseText(),
+                               record_.startedAt().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString error;
+    if (!saveCalibrationRecord(dialog.selectedFiles().constFirst(), &error)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Save Calibration Record"),
+                        QStringLiteral("The calibration record could not be saved.\n") + error,
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("SaveRecordError"));
+        box.exec();
+    }
+}
+
+bool TMainForm::saveCalibrationRecord(const QString& pdfPath, QString* error) {
+    return core::writeCalibrationRecord(record_, pdfPath, error);
+}

@@ -1,0 +1,359 @@
+// The calibration record around the wizard: the verdict panel, the found and left readings
+// across the wizard's moves, the record's button and File entry, and saving it.
+#include "CalibrationCertificate.h"
+#include "TBoardImage.h"
+#include "TCalibrationPanel.h"
+#include "TMainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t kBase = 0x300;
+
+// A card that answers `word(step)` to every conversion, or the queued words first; every
+// conversion finishes at once unless the converter is stuck.
+struct Bench {
+    std::deque<uint16_t> queued;
+    std::function<uint16_t()> word = [] { return uint16_t(0); };
+    bool stuck = false;
+    int passes = 0;
+    std::function<void(int pass)> onPassStart;
+
+    DriverPorts ports() {
+        DriverPorts d;
+        d.OutPortB = [this](uint32_t p, uint32_t v) {
+            if (p == kBase + 4 && v == 0x48 && onPassStart)
+                onPassStart(++passes);
+            return uint16_t(v);
+        };
+        d.OutPort = [](uint32_t, uint32_t v) { return uint16_t(v); };
+        auto in = [this](uint32_t p) -> uint16_t {
+            if (p == kBase + 4)
+                return stuck ? 0 : 0x80;
+            if (p != kBase)
+                return 0x20;
+            if (!queued.empty()) {
+                const uint16_t w = queued.front();
+                queued.pop_front();
+                return w;
+            }
+            return word();
+        };
+        d.InPortB = in;
+        d.InPort = in;
+        d.QueryCardInfo = [](int32_t, uint32_t* id, uint32_t* base, uint32_t*, uint8_t*) {
+            *id = 0xACA9;
+            *base = kBase;
+            return 1u;
+        };
+        return d;
+    }
+};
+
+QRect onPage(const QWidget* w) {
+    return QRect(w->mapTo(w->window(), QPoint()), w->size());
+}
+
+} // namespace
+
+class tst_CalibrationRecord : public QObject {
+    Q_OBJECT
+
+    Bench bench_;
+    std::unique_ptr<TMainForm> page_;
+
+    // Runs the wizard; `atPass` acts at the start of each pass (1, 2, ...).
+    void runWizard(std::function<void(int pass)> atPass) {
+        bench_.passes = 0;
+        bench_.onPassStart = std::move(atPass);
+        page_->CalibButtonClick(page_->CalibButton);
+    }
+
+    // Answers the next file dialog with `file`, or cancels it when `file` is empty; `seen`
+    // gets the dialog's name, title and kind.
+    void answerFileDialog(const QString& file, QString* seen) {
+        auto* poll = new QTimer(page_.get());
+        connect(poll, &QTimer::timeout, poll, [poll, seen, file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            *seen = dialog->objectName() + "|" + dialog->windowTitle() + "|" +
+                    (dialog->testOption(QFileDialog::DontUseNativeDialog) ? "Qt" : "native") + "|" +
+                    QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                // Typed into the name box, as a user would.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(file);
+                static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+            }
+        });
+        poll->start(10);
+    }
+
+private slots:
+    void init() {
+        QLocale::setDefault(QLocale::c());
+        bench_ = Bench{};
+        page_ = std::make_unique<TMainForm>(bench_.ports());
+        page_->SetSupGetCardString(page_.get(), 0); // identifies the card at 0x300
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    }
+
+    void cleanup() { page_.reset(); }
+
+    void nothingUntilTheWizardStarts() {
+        QVERIFY(!page_->CalibrationPanel);
+        QVERIFY(!page_->SaveCalibrationRecord1->isEnabled());
+        QVERIFY(page_->SaveRecord->isHidden());
+    }
+
+    void panelStandsBesideTheReading() {
+        QRect panel, output, board, inst;
+        bool visibleWithOutput = false;
+        runWizard([&](int pass) {
+            if (pass == 2) {
+                visibleWithOutput =
+                    page_->CalibrationPanel->isVisible() && page_->OutputPanel->isVisible();
+                panel = onPage(page_->CalibrationPanel);
+                output = onPage(page_->OutputPanel);
+                board = onPage(page_->BoardImage1);
+                inst = onPage(page_->InstPanel);
+                page_->QuitClick(page_->Quit);
+            }
+        });
+        QVERIFY(visibleWithOutput);
+        QCOMPARE(panel.top(), output.top());
+        QVERIFY(panel.left() > output.right());
+        QVERIFY2(!panel.intersects(board), "the photograph stays in view");
+        QVERIFY(!panel.intersects(inst));
+        QVERIFY(panel.right() < page_->width()); // on the restored 831 x 646 window
+        for (QLabel* l : page_->CalibrationPanel->findChildren<QLabel*>()) {
+            QVERIFY2(!l->objectName().isEmpty(), "every control is named");
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width() || l->wordWrap(),
+                     qPrintable(l->objectName()));
+        }
+        QVERIFY(page_->CalibrationPanel->isHidden()); // gone with the reading panel
+        QVERIFY(page_->OutputPanel->isHidden());
+    }
+
+    void verdict_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QList<int>>("words"); // the five samples of the pass
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QString>("noise");
+        QTest::addColumn<QString>("tolerance");
+        const QColor green(0, 128, 0), red(200, 0, 0);
+        QTest::newRow("1: 5 counts, out of the box")
+            << 1 << QList<int>{5, 5, 5, 5, 5} << "Out of tolerance" << red << "Noise: 0.00 counts"
+            << "Tolerance: -0.005 to 0.005 V";
+        QTest::newRow("1: -1 count, the band's edge")
+            << 1 << QList<int>{0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF} << "In tolerance" << green
+            << "Noise: 0.00 counts"
+            << "Tolerance: -0.005 to 0.005 V";
+        QTest::newRow("2: flickering 0 and 1, averaging 0")
+            << 2 << QList<int>{0, 1, 0, 1, 0} << "In tolerance" << green << "Noise: 0.55 counts"
+            << "Tolerance: 0.000 to 0.002 V";
+        QTest::newRow("3: 2029, just out") << 3 << QList<int>{2029, 2029, 2029, 2029, 2029}
+                                           << "Out of tolerance" << red << "Noise: 0.00 counts"
+                                           << "Tolerance: 9.897 to 9.902 V";
+        QTest::newRow("4: 4079, just in") << 4 << QList<int>{4079, 4079, 4079, 4079, 4079}
+                                          << "In tolerance" << green << "Noise: 0.00 counts"
+                                          << "Tolerance: 9.941 to 9.958 V";
+    }
+
+    void verdict() {
+        QFETCH(int, step);
+        QFETCH(QList<int>, words);
+        QFETCH(QString, verdict);
+        QFETCH(QColor, colour);
+        QFETCH(QString, noise);
+        QFETCH(QString, tolerance);
+        TCalibrationPanel* panel = nullptr;
+        QString seen;
+        QColor shown;
+        runWizard([&](int pass) {
+            panel = page_->CalibrationPanel;
+            if (page_->CurrentStep < step) {
+                page_->NextClick(page_->Next);
+                return;
+            }
+            if (pass == step) // the step's first pass: its five samples
+                for (int w : words)
+                    bench_.queued.push_back(uint16_t(w));
+            else {
+                seen = panel->VerdictLabel->text() + "|" + panel->NoiseLabel->text() + "|" +
+                       panel->ToleranceLabel->text();
+                shown = panel->VerdictLabel->palette().color(panel->VerdictLabel->foregroundRole());
+                page_->QuitClick(page_->Quit);
+            }
+        });
+        QCOMPARE(seen, verdict + "|" + noise + "|" + tolerance);
+        QCOMPARE(shown, colour);
+    }
+
+    void failedSamplesGiveNoVerdict() {
+        bench_.stuck = true;
+        QString seen;
+        runWizard([&](int pass) {
+            if (pass == 2) {
+                seen = page_->CalibrationPanel->VerdictLabel->text();
+                page_->QuitClick(page_->Quit);
+            }
+        });
+        QCOMPARE(seen, QStringLiteral("No reading"));
+        QCOMPARE(page_->calibrationRecord().entry(1).asLeft.verdict, core::Verdict::NoReading);
+    }
+
+    void foundAndLeftAcrossTheWizard() {
+        // Step 1 reads 5, then 2; Next; step 2 reads 1; Prev; step 1 reads 0; Quit.
+        const int steps[] = {0, 1, 1, 2, 1};
+        const uint16_t words[] = {0, 5, 2, 1, 0};
+        bool disabledBeforeFirstPass = false;
+        runWizard([&](int pass) {
+            if (pass == 1)
+                disabledBeforeFirstPass = !page_->SaveCalibrationRecord1->isEnabled();
+            if (pass <= 4)
+                QCOMPARE(page_->CurrentStep, steps[pass]);
+            bench_.word = [w = words[std::min(pass, 4)]] { return w; };
+            if (pass == 2)
+                page_->NextClick(page_->Next);
+            else if (pass == 3)
+                page_->PrevClick(page_->Prev);
+            else if (pass == 4)
+                page_->QuitClick(page_->Quit);
+        });
+        QVERIFY(disabledBeforeFirstPass);
+        const core::CalibrationRecord& r = page_->calibrationRecord();
+        QCOMPARE(r.entry(1).asFound.counts, 5);
+        QCOMPARE(r.entry(1).asFound.verdict, core::Verdict::OutOfTolerance);
+        QCOMPARE(r.entry(1).asLeft.counts, 0);
+        QCOMPARE(r.entry(1).asLeft.verdict, core::Verdict::InTolerance);
+        QCOMPARE(r.entry(2).asFound.counts, 1);
+        QCOMPARE(r.entry(2).asLeft.counts, 1);
+        QVERIFY(!r.entry(3).measured);
+        QCOMPARE(r.base(), uint16_t(kBase));
+        QCOMPARE(r.card(), QStringLiteral("PCI-RX74-30A Analog Input Card (With FIFOs)"));
+        QVERIFY(!r.simulated()); // the scripted driver does not say it is simulated
+        // The record outlives the wizard: the File entry can save it.
+        QVERIFY(page_->SaveCalibrationRecord1->isEnabled());
+
+        // A restart is a new run: nothing found yet, nothing to save until a step is measured.
+        bool clearedOnRestart = false;
+        runWizard([&](int) {
+            clearedOnRestart = !page_->calibrationRecord().anyMeasured() &&
+                               !page_->SaveCalibrationRecord1->isEnabled();
+            page_->QuitClick(page_->Quit);
+        });
+        QVERIFY(clearedOnRestart);
+        QCOMPARE(page_->calibrationRecord().entry(1).asFound.counts, 0);
+        QVERIFY(!page_->calibrationRecord().entry(2).measured);
+    }
+
+    void restartWhileRunningStartsANewRecord() {
+        runWizard([&](int pass) {
+            bench_.word = [pass] { return uint16_t(pass); };
+            if (pass == 2)
+                page_->CalibButtonClick(page_->CalibButton); // pressed again while running
+            else if (pass == 4)
+                page_->QuitClick(page_->Quit);
+        });
+        // Found at the restart's first pass (3), not the first run's (1).
+        QCOMPARE(page_->calibrationRecord().entry(1).asFound.counts, 3);
+        QCOMPARE(page_->calibrationRecord().entry(1).asLeft.counts, 4);
+        QVERIFY(!page_->wizardRunning());
+    }
+
+    void saveRecordAtTheCompletionStep() {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("card7.pdf");
+        QList<bool> buttonShown; // at each measurement pass
+        bool shownAtCompletion = false;
+        QString cancelled, saved;
+        bench_.word = [] { return uint16_t(0); };
+        runWizard([&](int pass) {
+            buttonShown << page_->SaveRecord->isVisible();
+            page_->NextClick(page_->Next); // one pass a step
+            if (pass < 4)
+                return;
+            QTimer::singleShot(100, page_.get(), [&] { // at the completion step
+                shownAtCompletion = page_->SaveRecord->isVisible() &&
+                                    page_->SaveRecord->isEnabled() &&
+                                    page_->CBody->text() == "Calibration is complete";
+                answerFileDialog(QString(), &cancelled);
+                page_->SaveRecord->click();
+                QVERIFY(QDir(dir.path()).isEmpty()); // cancelled: nothing written
+                answerFileDialog(pdf, &saved);
+                page_->SaveRecord->click();
+                page_->NextClick(page_->Next);
+            });
+        });
+        QCOMPARE(buttonShown, (QList<bool>{false, false, false, false}));
+        QVERIFY(shownAtCompletion);
+        QVERIFY(page_->SaveRecord->isHidden() || !page_->InstPanel->isVisible());
+        QVERIFY2(
+            cancelled.startsWith("SaveRecordDialog|Save Calibration Record|Qt|calibration-0300-"),
+            qPrintable(cancelled));
+        QVERIFY2(saved.startsWith("SaveRecordDialog|"), qPrintable(saved));
+        QFile f(pdf);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QDir(dir.path()).entryList().join(",")));
+        QVERIFY(f.read(5) == "%PDF-");
+        QFile csv(core::csvPathFor(pdf));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(csv.readAll()), page_->calibrationRecord().csv());
+        QCOMPARE(page_->calibrationRecord().csv().count("\r\n"), 5); // a header and four steps
+    }
+
+    void fileEntrySavesAfterTheWizard() {
+        QTemporaryDir dir;
+        runWizard([&](int pass) {
+            if (pass == 1)
+                page_->QuitClick(page_->Quit);
+        });
+        QVERIFY(page_->SaveCalibrationRecord1->isEnabled());
+        QString seen;
+        answerFileDialog(dir.filePath("after"), &seen); // no suffix: .pdf is added
+        page_->SaveCalibrationRecord1->trigger();
+        QVERIFY(QFile::exists(dir.filePath("after.pdf")));
+        QVERIFY(QFile::exists(dir.filePath("after.csv")));
+    }
+
+    void saveFailureIsReported() {
+        runWizard([&](int) { page_->QuitClick(page_->Quit); });
+        QString error;
+        QVERIFY(!page_->saveCalibrationRecord("/nonexistent-folder/x.pdf", &error));
+        QVERIFY(error.contains("/nonexistent-folder/x.pdf"));
+    }
+
+    void theSimulatedLibrarySaysSo() {
+        // The tests run against the simulated build, which has the extra entry.
+        const DriverPorts linked = linkedDriver();
+        QVERIFY(linked.IsSimulated);
+        QVERIFY(linked.IsSimulated());
+    }
+};
+
+QTEST_MAIN(tst_CalibrationRecord)
+#include "tst_CalibrationRecord.moc"
