@@ -249,9 +249,12 @@ void TBoardHighlight::PointerLeave(bool linked) {
     if (!lit_)
         return;
     if (popup_ && !pinned_) {
-        if (popup_->frameGeometry().contains(QCursor::pos())) {
+        const QPoint at = QCursor::pos();
+        if (popup_->frameGeometry().contains(at)) {
             popup_->FAutoClose = true;
             PinPopup();
+            // Straight onto its title bar or border the popup gets no enter, so no leave either.
+            popup_->FollowPointerOnFrame(at);
         } else {
             popup_->close();
         }
