@@ -1,9 +1,14 @@
 #pragma once
-// The driver library functions the card page calls. By default the ones linked from
-// libKORDRV; tests hand in a scripted double.
+// The driver library functions the card page calls, and the clock it times the card by. By
+// default the ones linked from libKORDRV and the steady clock; tests hand in doubles.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+
+// The steady clock, and a pause of the calling thread (0: give up the rest of its time slice).
+std::chrono::nanoseconds steadyTicks();
+void pauseThread(std::chrono::nanoseconds duration);
 
 struct DriverPorts {
     std::function<uint16_t(uint32_t port)> InPortB;
@@ -13,6 +18,9 @@ struct DriverPorts {
     std::function<uint32_t(int32_t index, uint32_t* deviceId, uint32_t* base, uint32_t* size,
                            uint8_t* name)>
         QueryCardInfo;
+    // The clock that times the card's settling; tests hand in a fake one.
+    std::function<std::chrono::nanoseconds()> Ticks = steadyTicks;
+    std::function<void(std::chrono::nanoseconds)> Sleep = pauseThread;
 };
 
 DriverPorts linkedDriver();
