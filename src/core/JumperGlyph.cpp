@@ -20,21 +20,39 @@ JumperGeometry jumperGeometry(int w, int h) {
     return g;
 }
 
-QImage drawJumperUpright(int w, int h, const JumperLook& look) {
-    QImage img(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
+JumperFigures jumperFigures(int w, int h, double scale) {
+    const JumperGeometry g = jumperGeometry(w, h);
+    auto device = [scale](int v) { return int(toolkit::roundHalfAwayFromZero(v * scale)); };
+    JumperFigures f;
+    f.width = device(w);
+    f.height = device(h);
+    f.pen = std::max(1, device(1));
+    f.corner = device(h / 2);
+    f.base = {f.pen, f.pen, f.width - f.pen, f.height - f.pen};
+    // Each pin is a square box of its own, the second the mirror of the first, so both stay
+    // round and in place whatever the rounding.
+    const int size = device(2 * g.r), left = device(g.x1 - g.r), top = device(g.y - g.r);
+    f.pin1 = {left, top, left + size, top + size};
+    f.pin2 = {f.width - left - size, top, f.width - left, top + size};
+    return f;
+}
+
+QImage drawJumperUpright(int w, int h, const JumperLook& look, double scale) {
+    const JumperFigures f = jumperFigures(w, h, scale);
+    QImage img(std::max(f.width, 0), std::max(f.height, 0), QImage::Format_RGB32);
     if (img.isNull())
         return img;
     toolkit::GdiCanvas canvas(img);
-    canvas.rectangle(0, 0, w, h, look.background, look.background);
+    canvas.setPenWidth(f.pen);
+    canvas.rectangle(0, 0, f.width, f.height, look.background, look.background);
     const QColor fill = look.closed ? look.jumperColor : look.baseColor;
     const QColor outline = look.singleBorder ? QColor(0, 0, 0) : fill;
-    const JumperGeometry g = jumperGeometry(w, h);
     if (look.closed)
-        canvas.rectangle(0, 0, w, h, outline, fill);
+        canvas.rectangle(0, 0, f.width, f.height, outline, fill);
     else
-        canvas.roundRect(g.base.l, g.base.t, g.base.r, g.base.b, h / 2, h / 2, outline, fill);
-    canvas.ellipse(g.pin1.l, g.pin1.t, g.pin1.r, g.pin1.b, std::nullopt, look.pinColor);
-    canvas.ellipse(g.pin2.l, g.pin2.t, g.pin2.r, g.pin2.b, std::nullopt, look.pinColor);
+        canvas.roundRect(f.base.l, f.base.t, f.base.r, f.base.b, f.corner, f.corner, outline, fill);
+    canvas.ellipse(f.pin1.l, f.pin1.t, f.pin1.r, f.pin1.b, std::nullopt, look.pinColor);
+    canvas.ellipse(f.pin2.l, f.pin2.t, f.pin2.r, f.pin2.b, std::nullopt, look.pinColor);
     return img;
 }
 

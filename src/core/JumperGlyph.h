@@ -26,6 +26,17 @@ struct JumperGeometry {
 // w runs along the line through the pins, h across it.
 JumperGeometry jumperGeometry(int w, int h);
 
+// The figures of a w x h glyph drawn `scale` device pixels to a pixel: the outline, the base's
+// inset and the pins' places grow with the scale, so the glyph is the same, only finer. At
+// scale 1 these are the boxes of jumperGeometry().
+struct JumperFigures {
+    int width = 0, height = 0; // of the drawing, in device pixels
+    int pen = 1;               // outline width
+    int corner = 0;            // the base's corner width and height
+    Box base, pin1, pin2;
+};
+JumperFigures jumperFigures(int w, int h, double scale);
+
 struct JumperLook {
     bool closed = false;
     QColor baseColor{128, 128, 128};
@@ -35,7 +46,8 @@ struct JumperLook {
     QColor background;
 };
 
-QImage drawJumperUpright(int w, int h, const JumperLook& look);
+// A w x h glyph (in pixels) as an image of `scale` device pixels to a pixel.
+QImage drawJumperUpright(int w, int h, const JumperLook& look, double scale = 1.0);
 QImage turnJumper(const QImage& upright, TOrientationType orientation);
 
 } // namespace core

@@ -3,6 +3,18 @@
 #include "KORDRV.h"
 
 #include <dlfcn.h>
+#include <thread>
+
+std::chrono::nanoseconds steadyTicks() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+void pauseThread(std::chrono::nanoseconds duration) {
+    if (duration > std::chrono::nanoseconds::zero())
+        std::this_thread::sleep_for(duration);
+    else
+        std::this_thread::yield();
+}
 
 DriverPorts linkedDriver() {
     // Only the simulated build has this entry; it is looked up, not linked, so that the

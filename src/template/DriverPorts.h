@@ -1,9 +1,14 @@
 #pragma once
-// The driver library functions the card page calls. By default the ones linked from
-// libKORDRV; tests hand in a scripted double.
+// The driver library functions the card page calls, and the clock it times the card by. By
+// default the ones linked from libKORDRV and the steady clock; tests hand in doubles.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+
+// The steady clock, and a pause of the calling thread (0: give up the rest of its time slice).
+std::chrono::nanoseconds steadyTicks();
+void pauseThread(std::chrono::nanoseconds duration);
 
 struct DriverPorts {
     std::function<uint16_t(uint32_t port)> InPortB;
@@ -15,6 +20,9 @@ struct DriverPorts {
         QueryCardInfo;
     // True when the library is the simulated card; unset when it cannot say.
     std::function<bool()> IsSimulated;
+    // The clock that times the card's settling; tests hand in a fake one.
+    std::function<std::chrono::nanoseconds()> Ticks = steadyTicks;
+    std::function<void(std::chrono::nanoseconds)> Sleep = pauseThread;
 };
 
 DriverPorts linkedDriver();

@@ -66,14 +66,16 @@ TCalibrationPanel::TCalibrationPanel(QWidget* companion, QWidget* parent)
     // moves anything.
     const QFontMetrics fm(font());
     const QFontMetrics fmBold(bold);
-    int column =
-        std::max(fmBold.horizontalAdvance(core::verdictText(core::Verdict::OutOfTolerance)),
-                 fmBold.horizontalAdvance(core::verdictText(core::Verdict::NoReading)));
-    column = std::max(column, fm.horizontalAdvance(noiseText(-kMaxNoise)));
+    // The advance can be a pixel short of the inked width that a label needs to show it whole.
+    const auto wide = [](const QFontMetrics& m, const QString& s) {
+        return std::max(m.horizontalAdvance(s), m.boundingRect(s).width());
+    };
+    int column = std::max(wide(fmBold, core::verdictText(core::Verdict::OutOfTolerance)),
+                          wide(fmBold, core::verdictText(core::Verdict::NoReading)));
+    column = std::max(column, wide(fm, noiseText(-kMaxNoise)));
     for (int step = 1; step <= 4; ++step) {
         const core::StepTolerance& t = *core::stepTolerance(step);
-        column = std::max(
-            {column, fm.horizontalAdvance(targetLine(t)), fm.horizontalAdvance(toleranceLine(t))});
+        column = std::max({column, wide(fm, targetLine(t)), wide(fm, toleranceLine(t))});
     }
     const int row = std::max(fm.height(), fmBold.height()) + 2;
     int y = kMargin;

@@ -86,6 +86,7 @@ TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
     : QMainWindow(parent), driver_(std::move(driver)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Setup"));
+    setProperty("Tag", 0); // a form of the program, as the popups are
     setFont(windowFont());
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 
 #include <chrono>
-#include <thread>
 
 struct TMainForm::PassSettings {
     int potMarkLeft;
@@ -130,15 +129,11 @@ void TMainForm::settle(int milliseconds) {
     // most of the wait and only spins through the last millisecond, where a sleep could
     // overshoot: the pass keeps the card's timing without keeping a core busy.
     using namespace std::chrono;
-    const auto start = steady_clock::now();
-    const auto limit = milliseconds * 1ms;
-    for (auto elapsed = steady_clock::now() - start; elapsed <= limit;
-         elapsed = steady_clock::now() - start) {
-        if (limit - elapsed > 1ms)
-            std::this_thread::sleep_for(limit - elapsed - 1ms);
-        else
-            std::this_thread::yield();
-    }
+    const nanoseconds start = driver_.Ticks();
+    const nanoseconds limit = milliseconds * 1ms;
+    for (auto elapsed = driver_.Ticks() - start; elapsed <= limit;
+         elapsed = driver_.Ticks() - start)
+        driver_.Sleep(limit - elapsed > 1ms ? limit - elapsed - 1ms : 0ns);
 }
 
 void TMainForm::measurementPass(int step) {

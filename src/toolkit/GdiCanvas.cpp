@@ -5,19 +5,29 @@
 namespace toolkit {
 
 // A pixel belongs to the figure when its centre does; the outline is every figure pixel with a
-// 4-neighbour outside the figure.
+// pixel outside the figure at most the pen width of 4-neighbour steps away (for a 1-pixel pen,
+// a 4-neighbour outside).
 template <typename Inside>
 void GdiCanvas::fill(int l, int t, int r, int b, Inside inside, std::optional<QColor> pen,
                      std::optional<QColor> brush) {
     if (r <= l || b <= t)
         return;
+    const int reach = penWidth_;
+    auto onEdge = [&](int x, int y) {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int across = reach - (dy < 0 ? -dy : dy);
+            for (int dx = -across; dx <= across; ++dx)
+                if ((dx != 0 || dy != 0) && !inside(x + dx, y + dy))
+                    return true;
+        }
+        return false;
+    };
     for (int y = std::max(t, 0); y < std::min(b, image_.height()); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
         for (int x = std::max(l, 0); x < std::min(r, image_.width()); ++x) {
             if (!inside(x, y))
                 continue;
-            const bool edge =
-                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            const bool edge = onEdge(x, y);
             if (edge && pen)
                 row[x] = pen->rgba();
             else if (brush)

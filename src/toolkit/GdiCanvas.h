@@ -13,6 +13,10 @@ class GdiCanvas {
 public:
     explicit GdiCanvas(QImage& image) : image_(image) {}
 
+    // Outlines of `width` pixels: every figure pixel fewer than `width` + 1 steps (left, right,
+    // up or down) from a pixel outside. 1 is the classic canvas's pen.
+    void setPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
+
     // No pen colour means no outline; no brush colour means no fill.
     void rectangle(int l, int t, int r, int b, std::optional<QColor> pen,
                    std::optional<QColor> brush);
@@ -27,6 +31,7 @@ private:
               std::optional<QColor> brush);
 
     QImage& image_;
+    int penWidth_ = 1;
 };
 
 } // namespace toolkit

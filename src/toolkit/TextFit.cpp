@@ -1,7 +1,9 @@
 #include "TextFit.h"
 
+#include "ComboFitter.h"
+#include "LabelFitter.h"
+
 #include <QComboBox>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,77 +29,12 @@ QString misfit(const QSize& needs, const QSize& has, const QString& text) {
         .arg(text);
 }
 
-// The room a label gives its text: inside its frame and margin.
-QRect labelRoom(const QLabel* l, const QRect& rect) {
-    const int m = l->margin();
-    const QMargins frame = l->contentsMargins();
-    return rect.marginsRemoved(frame).adjusted(m, m, -m, -m);
-}
-
-// The size the label's text takes in its font, wrapped at `width` when the label wraps words.
-// Measured flush left: centring in a wide rectangle would round the edges outwards.
-QSize labelTextSize(const QLabel* l, int width) {
-    int flags = 0;
-    QRect bounds(0, 0, INT_MAX / 4, INT_MAX / 4);
-    if (l->wordWrap()) {
-        flags |= Qt::TextWordWrap;
-        bounds.setWidth(width);
-    }
-    return QFontMetrics(l->font()).boundingRect(bounds, flags, l->text()).size();
-}
-
 QString labelMisfit(const QLabel* l) {
     if (l->textFormat() == Qt::RichText)
         return {};
     const QRect room = labelRoom(l, l->rect());
     return misfit(labelTextSize(l, room.width()), room.size(), l->text());
 }
-
-class LabelFitter : public QObject {
-public:
-    LabelFitter(QLabel* label, LabelSizing sizing)
-        : QObject(label), label_(label), sizing_(sizing), laidOut_(label->size()) {
-        label->installEventFilter(this);
-        if (QWidget* parent = label->parentWidget())
-            parent->installEventFilter(this);
-        fit();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        // A label whose text changed on screen asks its parent to lay out again.
-        if ((watched == label_ && (type == QEvent::Show || type == QEvent::FontChange ||
-                                   type == QEvent::ParentChange)) ||
-            (watched == label_->parentWidget() && type == QEvent::LayoutRequest))
-            fit();
-        if (watched == label_ && type == QEvent::ParentChange && label_->parentWidget())
-            label_->parentWidget()->installEventFilter(this);
-        return false;
-    }
-
-private:
-    void fit() {
-        // The label's size less its room for the text.
-        const QSize border = label_->size() - labelRoom(label_, label_->rect()).size();
-        QSize size;
-        if (label_->wordWrap()) {
-            const int width = sizing_ == LabelSizing::AutoSize ? label_->width() : laidOut_.width();
-            size = QSize(width,
-                         labelTextSize(label_, width - border.width()).height() + border.height());
-        } else {
-            size = labelTextSize(label_, 0) + border;
-        }
-        if (sizing_ == LabelSizing::NeverSmaller)
-            size = size.expandedTo(laidOut_);
-        if (size != label_->size())
-            label_->resize(size);
-    }
-
-    QLabel* label_;
-    LabelSizing sizing_;
-    QSize laidOut_;
-};
 
 QString buttonMisfit(const QPushButton* b) {
     QStyleOptionButton opt;
@@ -111,15 +48,6 @@ QString buttonMisfit(const QPushButton* b) {
     const QSize needs = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, b->text());
     return misfit(needs, room.size(), b->text());
 }
-
-// The width a text takes in a line edit, as the edit reckons when it decides to scroll: the
-// text and the cursor.
-int lineEditWidth(const QFontMetricsF& fm, const QString& text) {
-    return int(std::lround(fm.horizontalAdvance(text))) + 1;
-}
-
-// A line edit shows its text inside a margin of 2 pixels on each side.
-constexpr int kLineEditMargin = 2;
 
 // Against the width of the box's edit field as the box lays it out (the line edit does not
 // frame itself there).
@@ -158,49 +86,28 @@ QString comboMisfit(const QComboBox* c) {
     return {};
 }
 
-class ComboFitter : public QObject {
-public:
-    explicit ComboFitter(QComboBox* box) : QObject(box), box_(box), laidOut_(box->width()) {
-        box->installEventFilter(this);
-        fit();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        // ChildAdded: the box made editable gets its line edit.
-        if (type == QEvent::Show || type == QEvent::FontChange || type == QEvent::StyleChange ||
-            type == QEvent::ChildAdded)
-            fit();
-        return false;
-    }
-
-private:
-    void fit() {
-        QStyleOptionComboBox opt;
-        opt.initFrom(box_);
-        opt.rect.setWidth(laidOut_);
-        opt.editable = box_->isEditable();
-        opt.frame = box_->hasFrame();
-        const int room =
-            box_->style()
-                ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box_)
-                .width() -
-            2 * kLineEditMargin;
-        const QFontMetricsF fm(box_->lineEdit() ? box_->lineEdit()->font() : box_->font());
-        int needs = 0;
-        for (int i = 0; i < box_->count(); ++i)
-            needs = std::max(needs, lineEditWidth(fm, box_->itemText(i)));
-        const int width = laidOut_ + std::max(0, needs - room);
-        if (width != box_->width())
-            box_->resize(width, box_->height());
-    }
-
-    QComboBox* box_;
-    int laidOut_;
-};
-
 } // namespace
+
+QRect labelRoom(const QLabel* l, const QRect& rect) {
+    const int m = l->margin();
+    const QMargins frame = l->contentsMargins();
+    return rect.marginsRemoved(frame).adjusted(m, m, -m, -m);
+}
+
+QSize labelTextSize(const QLabel* l, int width) {
+    // Measured flush left: centring in a wide rectangle would round the edges outwards.
+    int flags = 0;
+    QRect bounds(0, 0, INT_MAX / 4, INT_MAX / 4);
+    if (l->wordWrap()) {
+        flags |= Qt::TextWordWrap;
+        bounds.setWidth(width);
+    }
+    return QFontMetrics(l->font()).boundingRect(bounds, flags, l->text()).size();
+}
+
+int lineEditWidth(const QFontMetricsF& fm, const QString& text) {
+    return int(std::lround(fm.horizontalAdvance(text))) + 1;
+}
 
 void fitComboToItems(QComboBox* box) {
     new ComboFitter(box);

@@ -3,11 +3,13 @@
 // labels as the card page's layout has them, and the check whether a control shows its whole
 // text (for the state report).
 
+#include <QRect>
 #include <QString>
 
 #include <optional>
 
 class QComboBox;
+class QFontMetricsF;
 class QLabel;
 class QWidget;
 
@@ -35,5 +37,18 @@ void fitComboToItems(QComboBox* box);
 // what it has, as "needs WxH, has WxH: text". A combo box is measured with its current text and
 // with each of its items.
 std::optional<QString> textMisfit(const QWidget* w);
+
+// The room a label gives its text within `rect`: inside its frame and margin.
+QRect labelRoom(const QLabel* l, const QRect& rect);
+
+// The size the label's text takes in its font, wrapped at `width` when the label wraps words.
+QSize labelTextSize(const QLabel* l, int width);
+
+// The width a text takes in a line edit, as the edit reckons when it decides to scroll: the
+// text and the cursor.
+int lineEditWidth(const QFontMetricsF& fm, const QString& text);
+
+// A line edit shows its text inside a margin of 2 pixels on each side.
+constexpr int kLineEditMargin = 2;
 
 } // namespace toolkit

@@ -106,6 +106,76 @@ private slots:
         QCOMPARE(j->turnedSurface().size(), QSize(device(34, dpr), device(18, dpr)));
         QCOMPARE(j->turnedSurface().devicePixelRatio(), dpr);
     }
+
+    // At any ratio a jumper is the glyph of ratio 1, only finer: the outline is as many device
+    // pixels wide as a pixel is, and each pixel of the ratio-1 glyph shows at its place.
+    void jumpersAsAtOneOnlyFiner_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("open, upright") << int(core::otUp) << false;
+        QTest::newRow("closed, upright") << int(core::otUp) << true;
+        QTest::newRow("open, sideways (CH0..CH7)") << int(core::otLeft) << false;
+        QTest::newRow("closed, turned over") << int(core::otDown) << true;
+    }
+
+    void jumpersAsAtOneOnlyFiner() {
+        QFETCH(int, orientation);
+        QFETCH(bool, closed);
+        const auto turn = core::TOrientationType(orientation);
+        BoardFixture f;
+        auto* panel = f.panel("P", QRect(11, 13, 120, 60));
+        panel->setVisible(true);
+        auto* j = new TTwoJumper(panel);
+        j->setOrientation(turn);
+        j->setGeometry(core::sideways(turn) ? QRect(17, 9, 18, 34) : QRect(17, 9, 34, 18));
+        j->setClosed(closed);
+        f.show();
+        QTRY_VERIFY(!j->turnedSurface().isNull());
+        const qreal dpr = f.window.devicePixelRatioF();
+        const QImage glyph = j->turnedSurface().convertToFormat(QImage::Format_RGB32);
+
+        core::JumperLook look;
+        look.closed = closed;
+        look.background = panel->Color();
+        const QImage one = core::turnJumper(core::drawJumperUpright(34, 18, look), turn);
+        QCOMPARE(glyph.size(), QSize(device(one.width(), dpr), device(one.height(), dpr)));
+
+        // The outline across the middle of each edge: background, then the pen, then the fill.
+        const int pen = std::max(1, qRound(dpr));
+        const int inset = closed ? 0 : pen;
+        auto blackRun = [&](QPoint from, QPoint step) {
+            int n = 0;
+            for (QPoint p = from + step * inset;
+                 glyph.rect().contains(p) && QColor(glyph.pixel(p)) == Qt::black; p += step)
+                ++n;
+            return n;
+        };
+        const int midX = glyph.width() / 2, midY = glyph.height() / 2;
+        QCOMPARE(blackRun(QPoint(0, midY), QPoint(1, 0)), pen);
+        QCOMPARE(blackRun(QPoint(glyph.width() - 1, midY), QPoint(-1, 0)), pen);
+        QCOMPARE(blackRun(QPoint(midX, 0), QPoint(0, 1)), pen);
+        QCOMPARE(blackRun(QPoint(midX, glyph.height() - 1), QPoint(0, -1)), pen);
+
+        // At a whole ratio n each ratio-1 pixel covers n x n device pixels, and its colour is
+        // among them (the rims of the round pins and corners are finer, so not all of them).
+        // A fractional ratio has no such blocks; the outline above is what it keeps.
+        const int n = int(dpr);
+        if (n != dpr)
+            return;
+        int missing = 0;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x) {
+                bool shown = false;
+                for (int dy = 0; dy < n; ++dy)
+                    for (int dx = 0; dx < n; ++dx)
+                        shown = shown || glyph.pixel(n * x + dx, n * y + dy) == one.pixel(x, y);
+                missing += !shown;
+            }
+        QVERIFY2(missing <= 2, qPrintable(QString::number(missing) + " pixels missing"));
+        // And at the places of the features: the pins' centres.
+        const QPoint pin = core::sideways(turn) ? QPoint(9, 11) : QPoint(11, 9);
+        QCOMPARE(glyph.pixel(n * pin), one.pixel(pin));
+    }
 };
 
 QTEST_MAIN(tst_DesktopLooks)

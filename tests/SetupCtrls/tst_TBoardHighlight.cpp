@@ -1,5 +1,7 @@
 // Highlight spots: looks, pointer flows, linking, pinning, the panel rule, title forms.
 #include "BoardFixture.h"
+#include "TMainForm.h"
+#include "TTechForm.h"
 
 #include <QAction>
 #include <QMenu>
@@ -266,6 +268,29 @@ private slots:
         QCOMPARE(QColor(s->idleLook().pixel(15, 15)), QColor(39, 92, 46));
     }
 
+    // Once built, the looks outlive changes of the kind, the size, the place and the photograph.
+    void looksKeptFromTheFirstPaint() {
+        BoardFixture f;
+        auto* s = f.spot("&A", QRect(10, 10, 31, 31));
+        f.show();
+        QTRY_VERIFY(!s->idleLook().isNull());
+        const QImage idle = s->idleLook(), hot = s->hotLook(), bright = s->brightLook();
+        PaintCounter paints(s);
+        s->setHighlightType(htCalibration);
+        s->setGeometry(20, 14, 45, 37);
+        QImage photo(595, 364, QImage::Format_RGB32);
+        photo.fill(qRgb(200, 10, 10));
+        f.board->setPicture(photo);
+        s->repaint();
+        QVERIFY(paints.count > 0);
+        QCOMPARE(s->idleLook(), idle);
+        QCOMPARE(s->hotLook(), hot);
+        QCOMPARE(s->brightLook(), bright);
+        s->setGeometry(10, 10, 31, 31); // back where it was built: still nothing to rebuild
+        s->repaint();
+        QCOMPARE(s->idleLook(), idle);
+    }
+
     void deactivationGivesTheHotLook() {
         BoardFixture f;
         auto* s = f.spot("&A", QRect(10, 10, 31, 31), f.panel("P", QRect(0, 0, 169, 97)));
@@ -305,24 +330,41 @@ private slots:
 
     void windowsWithoutATagAreNoPopups_data() {
         QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("created");
-        QTest::newRow("a menu's drop-down") << "menu" << true;
-        QTest::newRow("a tool tip") << "tooltip" << true;
-        QTest::newRow("a form of ours with that caption and tag") << "form" << false;
+        QTest::newRow("a menu's drop-down") << "menu"
+                                            << "Info" << true;
+        QTest::newRow("a tool tip") << "tooltip"
+                                    << "Info" << true;
+        QTest::newRow("a form of ours with that caption and tag") << "form"
+                                                                  << "Info" << false;
+        // The program's own forms carry tag 0 as well.
+        QTest::newRow("the card page") << "card page"
+                                       << "Setup" << false;
+        QTest::newRow("the technical-support window") << "support"
+                                                      << "Technical Support" << false;
     }
 
     void windowsWithoutATagAreNoPopups() {
         QFETCH(QString, window);
+        QFETCH(QString, caption);
         QFETCH(bool, created);
         BoardFixture f;
-        auto* s = f.spot("&Info", QRect(10, 10, 30, 30), nullptr, htOptions); // tag 0
+        auto* s = f.spot(caption, QRect(10, 10, 30, 30), nullptr, htOptions); // tag 0
         std::unique_ptr<QWidget> other;
         if (window == "menu")
             other = std::make_unique<QMenu>();
+        else if (window == "card page")
+            other = std::make_unique<TMainForm>(DriverPorts{});
+        else if (window == "support")
+            other = std::make_unique<TTechForm>(nullptr);
         else
             other =
                 std::make_unique<QWidget>(nullptr, window == "tooltip" ? Qt::ToolTip : Qt::Tool);
-        other->setWindowTitle(QStringLiteral("Info"));
+        if (window == "card page")
+            QCOMPARE(other->windowTitle(), caption); // its own
+        else
+            other->setWindowTitle(caption); // as the supporter captions its windows
         if (window == "form")
             other->setProperty("Tag", 0);
         f.show();

@@ -141,6 +141,16 @@ private slots:
         QVERIFY(!p->watchingFrame());
         QVERIFY(!s->isLit());
 
+        // From the spot straight onto the title bar: the popup never had the pointer inside.
+        f.enter(s, f.centre(s));
+        QVERIFY(p->isVisible());
+        f.leave(s, onTitleBar);
+        QVERIFY(p->FAutoClose);
+        QVERIFY(p->watchingFrame());
+        QCursor::setPos(BoardFixture::farAway());
+        QTRY_VERIFY(p->isHidden());
+        QVERIFY(!s->isLit());
+
         // A pinned popup without auto-close is not watched at all.
         f.enter(s, f.centre(s));
         QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(3, 3));

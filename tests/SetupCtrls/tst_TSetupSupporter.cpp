@@ -2,6 +2,7 @@
 // the card list from the simulated library, the help and support windows and their keys.
 #include "../ModalCloser.h"
 #include "IdleHook.h"
+#include "LLKORDRV.h"
 #include "TBoardHighlight.h"
 #include "TBoardImage.h"
 #include "THelpForm.h"
@@ -18,10 +19,27 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kSimulated = INT_MIN;
+int numCards = 0;
+int32_t stubbedGetNumCards() {
+    return numCards;
+}
+
+} // namespace
 
 class tst_TSetupSupporter : public QObject {
     Q_OBJECT
@@ -158,17 +176,38 @@ private slots:
 
     void cardStringCalls_data() {
         QTest::addColumn<QByteArray>("benchText");
+        QTest::addColumn<int>("stubbedCount"); // what GetNumCards answers; kSimulated: the library
         QTest::addColumn<QList<int>>("indexes");
-        QTest::newRow("no card: never asked") << QByteArray("") << QList<int>{};
+        QTest::newRow("no card: never asked") << QByteArray("") << kSimulated << QList<int>{};
         QTest::newRow("three cards: 0, 1, 2 once each")
             << QByteArray("card 0x1234 0x0200\ncard 0xACA8 0x0300\ncard 0x4321 0x0400\n")
-            << QList<int>{0, 1, 2};
+            << kSimulated << QList<int>{0, 1, 2};
+        QTest::newRow("a count below 0: never asked")
+            << QByteArray("card 0xACA9 0xE800\n") << -1 << QList<int>{};
     }
 
     void cardStringCalls() {
         QFETCH(QByteArray, benchText);
+        QFETCH(int, stubbedCount);
         QFETCH(QList<int>, indexes);
         bench(benchText);
+        if (stubbedCount != kSimulated) {
+            numCards = stubbedCount;
+            LLKORDRV::resetForTest();
+            LLKORDRV::setLoader({[](const char* f, int flags) { return ::dlopen(f, flags); },
+                                 [](void* h, const char* name) {
+                                     return std::strcmp(name, "GetNumCards") == 0
+                                                ? reinterpret_cast<void*>(&stubbedGetNumCards)
+                                                : ::dlsym(h, name);
+                                 }});
+        }
+        const auto unstub = qScopeGuard([stubbedCount] {
+            if (stubbedCount == kSimulated)
+                return;
+            LLKORDRV::resetForTest();
+            LLKORDRV::setLoader({[](const char* f, int flags) { return ::dlopen(f, flags); },
+                                 [](void* h, const char* name) { return ::dlsym(h, name); }});
+        });
         QMainWindow window;
         window.setCentralWidget(new QWidget);
         window.menuBar()->addMenu("&File");
@@ -177,6 +216,8 @@ private slots:
         bool senderIsSupporter = true;
         sup.OnGetCardString = [&](QObject* sender, int index) {
             asked << index;
+            if (asked.size() > 16) // a count taken as unsigned would ask on and on
+                throw std::runtime_error("asked for more cards than there are");
             senderIsSupporter = senderIsSupporter && sender == &sup;
             return QString();
         };

@@ -69,6 +69,44 @@ private slots:
         QVERIFY((g.base == Box{1, 1, w - 1, h - 1}));
     }
 
+    // Drawn finer, the figures keep their places: the outline, inset and pins grow with the scale.
+    void figuresAtAScale_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pen");
+        QTest::addColumn<int>("corner");
+        QTest::addColumn<Box>("base");
+        QTest::addColumn<Box>("pin1");
+        QTest::addColumn<Box>("pin2");
+        QTest::newRow("1: the boxes of the geometry")
+            << 1.0 << QSize(34, 18) << 1 << 9 << Box{1, 1, 33, 17} << Box{8, 6, 14, 12}
+            << Box{20, 6, 26, 12};
+        QTest::newRow("2: every length doubled")
+            << 2.0 << QSize(68, 36) << 2 << 18 << Box{2, 2, 66, 34} << Box{16, 12, 28, 24}
+            << Box{40, 12, 52, 24};
+        QTest::newRow("1.5: round pins, mirrored")
+            << 1.5 << QSize(51, 27) << 2 << 14 << Box{2, 2, 49, 25} << Box{12, 9, 21, 18}
+            << Box{30, 9, 39, 18};
+    }
+
+    void figuresAtAScale() {
+        QFETCH(double, scale);
+        QFETCH(QSize, size);
+        QFETCH(int, pen);
+        QFETCH(int, corner);
+        QFETCH(Box, base);
+        QFETCH(Box, pin1);
+        QFETCH(Box, pin2);
+        const core::JumperFigures f = core::jumperFigures(34, 18, scale);
+        QCOMPARE(QSize(f.width, f.height), size);
+        QCOMPARE(f.pen, pen);
+        QCOMPARE(f.corner, corner);
+        QVERIFY(f.base == base);
+        QVERIFY(f.pin1 == pin1);
+        QVERIFY(f.pin2 == pin2);
+        QCOMPARE(core::drawJumperUpright(34, 18, look(false), scale).size(), size);
+    }
+
     // Key pixels of the 34 x 18 glyph of the card page, upright and as CH0..CH7 show it.
     void glyphPixels_data() {
         QTest::addColumn<bool>("closed");

@@ -35,10 +35,20 @@ struct ScriptedCard {
     std::function<void(int pass)> onPassStart; // at each 0x48 write
     std::function<void()> onConversionStart;
     int passes = 0;
-    // From the read-back of +2 to the first conversion of the pass: the settling wait.
-    std::chrono::steady_clock::time_point readBackAt;
+    // The settling wait, from the read-back of +2 to the first conversion of the pass, on a
+    // fake clock: each read of it takes `tickCost`, a sleep takes exactly its duration. Per
+    // pass: the clock readings, and the sleeps with the reading before each, relative to the
+    // read-back.
+    using ns = std::chrono::nanoseconds;
+    ns clock{1'000'000'000};
+    ns tickCost = std::chrono::microseconds(250);
+    ns readBackAt{};
     bool settling = false;
-    QList<qint64> settleMs;
+    struct Wait {
+        QList<ns> ticks;
+        QList<std::pair<ns, ns>> sleeps;
+    };
+    QList<Wait> waits;
 
     DriverPorts ports() {
         DriverPorts d;
@@ -66,13 +76,26 @@ struct ScriptedCard {
         return d;
     }
 
+    DriverPorts portsOnAFakeClock() {
+        DriverPorts d = ports();
+        d.Ticks = [this] {
+            const ns now = clock;
+            clock += tickCost;
+            if (settling)
+                waits.last().ticks << now - readBackAt;
+            return now;
+        };
+        d.Sleep = [this](ns duration) {
+            if (settling)
+                waits.last().sleeps
+                    << std::pair(waits.last().ticks.value(waits.last().ticks.size() - 1), duration);
+            clock += duration;
+        };
+        return d;
+    }
+
     void start() {
-        if (settling) {
-            settleMs << std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - readBackAt)
-                            .count();
-            settling = false;
-        }
+        settling = false;
         if (converting)
             statusReadsPerSample << statusReads;
         converting = true;
@@ -92,8 +115,9 @@ struct ScriptedCard {
         }
         ops << QString("%1 %2").arg(fn).arg(p, 0, 16);
         if (p == kBase + 2) {
-            readBackAt = std::chrono::steady_clock::now();
+            readBackAt = clock;
             settling = true;
+            waits.append(Wait{});
         }
         if (p == kBase) {
             if (results.empty())
@@ -292,15 +316,30 @@ private slots:
     void settlingTimeOfEachStep() {
         QFETCH(int, step);
         QFETCH(int, settle);
+        using namespace std::chrono;
+        page_ = std::make_unique<TMainForm>(card_.portsOnAFakeClock());
+        page_->CardBase = kBase;
         runStep(step);
         runStep(step);
-        QCOMPARE(card_.settleMs.size(), 2);
-        // More than the settling time passes; the shorter of two passes stays well below the
-        // next longer time.
-        QVERIFY2(card_.settleMs[0] >= settle && card_.settleMs[1] >= settle,
-                 qPrintable(QString::number(card_.settleMs[0])));
-        QVERIFY2(std::min(card_.settleMs[0], card_.settleMs[1]) < settle + 45,
-                 qPrintable(QString::number(card_.settleMs[0])));
+        QCOMPARE(card_.waits.size(), 2);
+        const nanoseconds limit = milliseconds(settle);
+        for (const ScriptedCard::Wait& wait : card_.waits) {
+            // The wait ends at the first reading past the settling time, not before.
+            QVERIFY(wait.ticks.size() >= 2);
+            QVERIFY2(wait.ticks.last() > limit,
+                     qPrintable(QString::number(wait.ticks.last().count())));
+            for (qsizetype i = 0; i + 1 < wait.ticks.size(); ++i)
+                QVERIFY(wait.ticks[i] <= limit);
+            // It sleeps through all but the last millisecond, and only spins through that.
+            QVERIFY(!wait.sleeps.isEmpty());
+            QVERIFY(wait.sleeps.first().second > nanoseconds::zero());
+            for (const auto& [at, duration] : wait.sleeps) {
+                if (duration > nanoseconds::zero())
+                    QVERIFY(at + duration <= limit - 1ms);
+                else
+                    QVERIFY(at >= limit - 1ms);
+            }
+        }
     }
 
     void voltsUseTheLocaleSeparator() {

@@ -66,7 +66,7 @@ void TTwoJumper::paintEvent(QPaintEvent*) {
     look.background = backgroundColour();
     // Drawn at the screen's resolution: the same figure, finer, at a scale factor above 1.
     const qreal dpr = devicePixelRatioF();
-    drawing_ = core::drawJumperUpright(qRound(w * dpr), qRound(h * dpr), look);
+    drawing_ = core::drawJumperUpright(w, h, look, dpr);
     turned_ = core::turnJumper(drawing_, orientation_);
     turned_.setDevicePixelRatio(dpr);
     if (sizeSwapPending_) {

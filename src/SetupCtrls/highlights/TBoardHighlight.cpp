@@ -154,6 +154,8 @@ void TBoardHighlight::BuildLooks() {
     const QSize s = size();
     QImage under;
     lookArea_ = deviceArea();
+    lookGeometry_ = geometry();
+    lookRatio_ = devicePixelRatioF();
     if (auto* board = qobject_cast<TBoardImage*>(parentWidget()))
         under = devicePixelRatioF() == 1.0
                     ? board->renderArea(geometry())
@@ -184,8 +186,12 @@ const QImage& TBoardHighlight::currentLook() const {
 }
 
 void TBoardHighlight::paintEvent(QPaintEvent*) {
-    if (initialized_ && lookArea_ != deviceArea())
-        BuildLooks(); // the board moved or the window went to a screen of another ratio
+    // The looks stay as first built, whatever later happens to the kind, size or photograph;
+    // only taken again so that they fill the device pixels the spot covers without a seam:
+    // on a screen of another ratio, or where the board moved and the rounding went elsewhere.
+    if (initialized_ && (devicePixelRatioF() != lookRatio_ ||
+                         (geometry() == lookGeometry_ && deviceArea() != lookArea_)))
+        BuildLooks();
     if (!initialized_) {
         BuildLooks();
         if (parentIsBoardImage()) {
@@ -249,9 +255,12 @@ void TBoardHighlight::PointerLeave(bool linked) {
     if (!lit_)
         return;
     if (popup_ && !pinned_) {
-        if (popup_->frameGeometry().contains(QCursor::pos())) {
+        const QPoint at = QCursor::pos();
+        if (popup_->frameGeometry().contains(at)) {
             popup_->FAutoClose = true;
             PinPopup();
+            // Straight onto its title bar or border the popup gets no enter, so no leave either.
+            popup_->FollowPointerOnFrame(at);
         } else {
             popup_->close();
         }

@@ -94,7 +94,9 @@ private:
     QRgb ringColor_ = 0;
     float idleOpacity_ = 0, hotOpacity_ = 0, brightOpacity_ = 0;
     QImage idleLook_, hotLook_, brightLook_;
-    QRect lookArea_; // where the looks were taken from, in device pixels of the board
+    QRect lookArea_;        // where the looks were taken from, in device pixels of the board
+    QRect lookGeometry_;    // the spot's place in its parent then
+    qreal lookRatio_ = 1.0; // and the device pixel ratio
     QString plainTitle_;
     QString identTitle_;
     bool lit_ = false;

@@ -44,9 +44,13 @@ void TPopupForm::PointerLeft() {
         close();
         return;
     }
+    FollowPointerOnFrame(at);
+}
+
+void TPopupForm::FollowPointerOnFrame(QPoint at) {
     // Onto the title bar or border: no leave comes when the pointer goes on from there, so
     // follow it until it is back inside or away.
-    if (!geometry().contains(at))
+    if (isVisible() && FAutoClose && frameGeometry().contains(at) && !geometry().contains(at))
         framePoll_.start();
 }
 

@@ -28,6 +28,9 @@ public:
     void watchPointer(QWidget* w);
     // The pointer-leave handler: close an auto-close popup once the pointer is outside.
     void PointerLeft();
+    // An auto-close popup with the pointer at `at` on its title bar or border follows the
+    // pointer from there: no leave reaches it until the pointer has been in its client area.
+    void FollowPointerOnFrame(QPoint at);
     // Sizes and places the window for the frame in use. `panelSize` is the option panel's size
     // (none: a fixed overall size); `place` is where the frame's top-left corner belongs. Done
     // again, once, with the frame the window manager reports after the first show.

@@ -9,6 +9,7 @@ TSupportWindow::TSupportWindow(QWidget* owner)
                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint) {
     setSizeGripEnabled(false);
+    setProperty("Tag", 0); // a form of the program, as the popups are
 }
 
 void TSupportWindow::reject() {
