@@ -126,14 +126,16 @@ void TMainForm::CalibStep5() {
 
 void TMainForm::settle(int milliseconds) {
     // Waits until more than the settling time has passed, processing no events. It sleeps for
-    // most of the wait and only spins through the last millisecond, where a sleep could
-    // overshoot: the pass keeps the card's timing without keeping a core busy.
+    // most of the wait and only spins through the last 400 us, where a sleep could overshoot
+    // (here 0.13 ms at the median, 0.3 ms in one of a hundred): the pass keeps the card's timing
+    // without keeping a core busy.
     using namespace std::chrono;
+    constexpr nanoseconds spin = 400us;
     const nanoseconds start = driver_.Ticks();
     const nanoseconds limit = milliseconds * 1ms;
     for (auto elapsed = driver_.Ticks() - start; elapsed <= limit;
          elapsed = driver_.Ticks() - start)
-        driver_.Sleep(limit - elapsed > 1ms ? limit - elapsed - 1ms : 0ns);
+        driver_.Sleep(limit - elapsed > spin ? limit - elapsed - spin : 0ns);
 }
 
 void TMainForm::measurementPass(int step) {

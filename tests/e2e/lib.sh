@@ -84,10 +84,11 @@ start_settings() {
     app=$!
 }
 
-# Prints the totals, keeps the artifacts only on failure and exits with the verdict.
+# Prints the totals, keeps the artifacts only on failure (or with E2E_KEEP=1) and exits with the
+# verdict.
 finish() {
     local total=$step
     echo "$((total - failures)) passed, $failures failed"
-    [ "$failures" -eq 0 ] && rm -rf "$art"
+    [ "$failures" -eq 0 ] && [ "${E2E_KEEP:-0}" != 1 ] && rm -rf "$art"
     exit $((failures > 0))
 }

@@ -330,14 +330,14 @@ private slots:
                      qPrintable(QString::number(wait.ticks.last().count())));
             for (qsizetype i = 0; i + 1 < wait.ticks.size(); ++i)
                 QVERIFY(wait.ticks[i] <= limit);
-            // It sleeps through all but the last millisecond, and only spins through that.
+            // It sleeps through all but the last 400 us, and only spins through those.
             QVERIFY(!wait.sleeps.isEmpty());
             QVERIFY(wait.sleeps.first().second > nanoseconds::zero());
             for (const auto& [at, duration] : wait.sleeps) {
                 if (duration > nanoseconds::zero())
-                    QVERIFY(at + duration <= limit - 1ms);
+                    QVERIFY(at + duration <= limit - 400us);
                 else
-                    QVERIFY(at >= limit - 1ms);
+                    QVERIFY(at >= limit - 400us);
             }
         }
     }
