@@ -72,17 +72,7 @@ check "... and hides its panels" eventually 3 lacks "InstPanel"
 
 xdotool mousemove 5 740
 xdotool key --clearmodifiers alt+f sleep 0.3 key e
-step=$((step + 1))
-ended=no
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || { ended=yes; break; }; sleep 0.1; done
-if [ "$ended" = yes ]; then
-    wait "$app"
-    rc=$?
-    app=""
-    if [ "$rc" -eq 0 ]; then pass "File, Exit ends the program with 0"; else fail "exit code $rc"; fi
-else
-    fail "File, Exit did not end the program"
-fi
+ends_within 50 "File, Exit ends the program with 0"
 
 # A termination signal (logout, kill) while the wizard runs ends it and the program.
 start_settings
@@ -95,16 +85,6 @@ check "the Calibration popup opens again" eventually 5 window_shown Calibration
 check "Begin Calibration again" click_on CalibButton
 check "... the wizard runs" eventually 5 has "Adjust Bipolar Offset RP1"
 kill -TERM "$app"
-step=$((step + 1))
-ended=no
-for _ in $(seq 10); do kill -0 "$app" 2>/dev/null || { ended=yes; break; }; sleep 0.1; done
-if [ "$ended" = yes ]; then
-    wait "$app"
-    rc=$?
-    app=""
-    if [ "$rc" -eq 0 ]; then pass "SIGTERM in the wizard ends the program within a second"; else fail "exit code $rc after SIGTERM"; fi
-else
-    fail "SIGTERM in the wizard left the program running"
-fi
+ends_within 10 "SIGTERM in the wizard ends the program within a second"
 
 finish

@@ -84,6 +84,24 @@ start_settings() {
     app=$!
 }
 
+# ends_within TENTHS WHAT: one check that the program ends within TENTHS tenths of a second,
+# with exit code 0.
+ends_within() {
+    step=$((step + 1))
+    local rc
+    for _ in $(seq "$1"); do
+        if ! kill -0 "$app" 2>/dev/null; then
+            wait "$app"
+            rc=$?
+            app=""
+            if [ "$rc" -eq 0 ]; then pass "$2"; else fail "$2: exit code $rc"; fi
+            return
+        fi
+        sleep 0.1
+    done
+    fail "$2: the program is still running"
+}
+
 # Prints the totals, keeps the artifacts only on failure (or with E2E_KEEP=1) and exits with the
 # verdict.
 finish() {
