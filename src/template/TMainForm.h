@@ -149,5 +149,6 @@ private:
     bool ending_ = false; // a termination signal came; no wizard runs again
     QString pictureError_;
     core::CalibrationRecord record_;
+    int recordRun_ = 0; // counts wizard starts; a pass outlived by a restart is not recorded
     QElapsedTimer recordClock_;
 };

@@ -40,6 +40,7 @@ void TMainForm::calibrationStarted() {
         core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
         card = SetSup->CardName();
+    ++recordRun_;
     record_.start(QDateTime::currentDateTime(), card.simplified(), CardBase,
                   driver_.IsSimulated && driver_.IsSimulated());
     recordClock_.start();

@@ -286,6 +286,25 @@ private slots:
         QVERIFY(!page_->wizardRunning());
     }
 
+    void restartMidPassKeepsTheOldPassOut() {
+        // The first run is at step 3 when the button is pressed again; the second run quits at
+        // step 1. The first run's step-3 pass then ends, and must not land in the new record.
+        runWizard([&](int pass) {
+            bench_.word = [] { return uint16_t(2027); };
+            if (pass <= 2)
+                page_->NextClick(page_->Next);
+            else if (pass == 3)
+                page_->CalibButtonClick(page_->CalibButton);
+            else if (pass == 5)
+                page_->QuitClick(page_->Quit);
+        });
+        const core::CalibrationRecord& r = page_->calibrationRecord();
+        QVERIFY(r.entry(1).measured);
+        QVERIFY2(!r.entry(3).measured, "a pass of the interrupted run");
+        QVERIFY(!r.entry(2).measured);
+        QVERIFY(!page_->wizardRunning());
+    }
+
     void saveRecordAtTheCompletionStep() {
         QTemporaryDir dir;
         const QString pdf = dir.filePath("card7.pdf");
