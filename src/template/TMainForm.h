@@ -142,6 +142,7 @@ private:
     void calibrationStarted();
     void calibrationStepEntered(int step);
     void calibrationPassShown(int step, std::span<const int> goodSamples, int average);
+    void calibrationEnded();
 
     DriverPorts driver_;
     int wizardDepth_ = 0;

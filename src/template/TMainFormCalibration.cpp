@@ -85,6 +85,7 @@ void TMainForm::CalibButtonClick(QObject*) {
     OutputPanel->hide();
     PotMark->hide();
     --wizardDepth_;
+    calibrationEnded();
     if (wizardDepth_ == 0 && closeRequested_) {
         closeRequested_ = false;
         close();

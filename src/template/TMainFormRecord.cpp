@@ -51,6 +51,13 @@ void TMainForm::calibrationStepEntered(int step) {
     CalibrationPanel->showStep(step);
     SaveRecord->setVisible(step == 5);
     SaveRecord->setEnabled(record_.anyMeasured());
+    // While a step is read its dialog would run between two samples and hold the pass up.
+    SaveCalibrationRecord1->setEnabled(step == 5 && record_.anyMeasured());
+}
+
+void TMainForm::calibrationEnded() {
+    if (wizardDepth_ == 0) // a run restarted inside another ends with it
+        SaveCalibrationRecord1->setEnabled(record_.anyMeasured());
 }
 
 void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples, int average) {
@@ -65,7 +72,6 @@ void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples,
     const qint64 now = recordClock_.elapsed();
     record_.add(step, r, now);
     CalibrationPanel->showReading(r, record_.entry(step), now);
-    SaveCalibrationRecord1->setEnabled(true);
 }
 
 void TMainForm::SaveRecordClick(QObject*) {

@@ -305,6 +305,26 @@ private slots:
         QVERIFY(!page_->wizardRunning());
     }
 
+    void fileEntryWaitsWhileAStepIsRead() {
+        // Its dialog would run between two samples of a pass and hold the pass up.
+        QList<bool> enabledAtPass;
+        bool enabledAtCompletion = false;
+        runWizard([&](int pass) {
+            enabledAtPass << page_->SaveCalibrationRecord1->isEnabled();
+            if (pass % 2 == 0) // two passes a step, so every step after the first is measured
+                page_->NextClick(page_->Next);
+            if (pass < 8)
+                return;
+            QTimer::singleShot(100, page_.get(), [&] { // at the completion step
+                enabledAtCompletion = page_->SaveCalibrationRecord1->isEnabled();
+                page_->NextClick(page_->Next);
+            });
+        });
+        QCOMPARE(enabledAtPass, QList<bool>(8, false));
+        QVERIFY(enabledAtCompletion);
+        QVERIFY(page_->SaveCalibrationRecord1->isEnabled()); // after the wizard
+    }
+
     void saveRecordAtTheCompletionStep() {
         QTemporaryDir dir;
         const QString pdf = dir.filePath("card7.pdf");
