@@ -110,7 +110,8 @@ public:
     QString SetSupGetCardString(QObject* sender, int cardIndex);
 
     void SaveRecordClick(QObject* sender);
-    // Writes the record as a PDF at `pdfPath` and a CSV beside it; says why not in `error`.
+    // Writes the record as a PDF at `pdfPath` and a CSV beside it, both or neither; says why
+    // not in `error`.
     bool saveCalibrationRecord(const QString& pdfPath, QString* error);
     const core::CalibrationRecord& calibrationRecord() const { return record_; }
 

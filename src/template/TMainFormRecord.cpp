@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
@@ -88,10 +89,30 @@ void TMainForm::SaveRecordClick(QObject*) {
     dialog.selectFile(QStringLiteral("calibration-%1-%2.pdf")
                           .arg(record_.baseText(),
                                record_.startedAt().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    // The dialog would ask only about the name typed; the record is two files.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString pdfPath = core::pdfPathFor(dialog.selectedFiles().constFirst());
+    QStringList existing;
+    for (const QString& path : {pdfPath, core::csvPathFor(pdfPath)})
+        if (QFileInfo::exists(path))
+            existing << QFileInfo(path).fileName();
+    if (!existing.isEmpty()) {
+        QMessageBox ask(QMessageBox::Warning, QStringLiteral("Save Calibration Record"),
+                        existing.size() == 1
+                            ? existing[0] + QStringLiteral(" already exists.\nDo you want to "
+                                                           "replace it?")
+                            : existing.join(QStringLiteral(" and ")) +
+                                  QStringLiteral(" already exist.\nDo you want to replace them?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("ReplaceRecordQuestion"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes)
+            return;
+    }
     QString error;
-    if (!saveCalibrationRecord(dialog.selectedFiles().constFirst(), &error)) {
+    if (!saveCalibrationRecord(pdfPath, &error)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Save Calibration Record"),
                         QStringLiteral("The calibration record could not be saved.\n") + error,
                         QMessageBox::Ok, this);

@@ -4,6 +4,7 @@
 #include "CalibrationRecord.h"
 #include "StripChart.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -195,23 +196,64 @@ private slots:
         QVERIFY(r.csv().contains(",\"card, \"\"B\"\"\",0300,no\r\n"));
     }
 
-    void csvPath_data() {
+    void recordPaths_data() {
+        QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<QString>("csv");
         QTest::newRow("pdf") << "/tmp/a/card.pdf"
+                             << "/tmp/a/card.pdf"
                              << "/tmp/a/card.csv";
         QTest::newRow("PDF") << "/tmp/a/card.PDF"
+                             << "/tmp/a/card.PDF"
                              << "/tmp/a/card.csv";
         QTest::newRow("no suffix") << "/tmp/a/card"
+                                   << "/tmp/a/card.pdf"
                                    << "/tmp/a/card.csv";
         QTest::newRow("other suffix") << "/tmp/a/card.txt"
+                                      << "/tmp/a/card.txt.pdf"
                                       << "/tmp/a/card.txt.csv";
+        QTest::newRow("the CSV's name") << "/tmp/a/card.csv"
+                                        << "/tmp/a/card.pdf"
+                                        << "/tmp/a/card.csv";
+        QTest::newRow("CSV") << "/tmp/a/card.CSV"
+                             << "/tmp/a/card.pdf"
+                             << "/tmp/a/card.csv";
     }
 
-    void csvPath() {
+    void recordPaths() {
+        QFETCH(QString, chosen);
         QFETCH(QString, pdf);
         QFETCH(QString, csv);
+        QCOMPARE(core::pdfPathFor(chosen), pdf);
         QCOMPARE(core::csvPathFor(pdf), csv);
+    }
+
+    void theCsvsNameGivesBothFiles() {
+        QTemporaryDir dir;
+        core::CalibrationRecord r;
+        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
+        r.add(1, reading(1, 0), 0);
+        QString error;
+        QVERIFY2(core::writeCalibrationRecord(r, dir.filePath("record.csv"), &error),
+                 qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{"record.csv", "record.pdf"}));
+        QFile csv(dir.filePath("record.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(csv.readAll()), r.csv());
+    }
+
+    void bothFilesOrNeither() {
+        // The CSV's name is taken by a folder: no certificate is left without its CSV.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("record.csv"));
+        core::CalibrationRecord r;
+        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
+        r.add(1, reading(1, 0), 0);
+        QString error;
+        QVERIFY(!core::writeCalibrationRecord(r, dir.filePath("record.pdf"), &error));
+        QVERIFY2(error.startsWith(dir.filePath("record.csv") + ": "), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void certificate() {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,21 @@ class tst_CalibrationRecord : public QObject {
                 name->setText(file);
                 static_cast<QDialog*>(dialog)->accept(); // as the Save button does
             }
+        });
+        poll->start(10);
+    }
+
+    // Answers the next question box with `button`; `seen` gets its name and text.
+    void answerQuestion(QMessageBox::StandardButton button, QString* seen) {
+        auto* poll = new QTimer(page_.get());
+        connect(poll, &QTimer::timeout, poll, [poll, seen, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            *seen = box->objectName() + "|" + box->text();
+            box->button(button)->click();
         });
         poll->start(10);
     }
@@ -377,6 +393,45 @@ private slots:
         page_->SaveCalibrationRecord1->trigger();
         QVERIFY(QFile::exists(dir.filePath("after.pdf")));
         QVERIFY(QFile::exists(dir.filePath("after.csv")));
+    }
+
+    void replacingAskedForBothFiles() {
+        QTemporaryDir dir;
+        runWizard([&](int) { page_->QuitClick(page_->Quit); });
+        const auto contents = [&](const QString& name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        {
+            QFile old(dir.filePath("x.csv"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("kept");
+        }
+        QString seen, asked;
+        // Only the CSV exists: the question names it, and No keeps it.
+        answerFileDialog(dir.filePath("x.pdf"), &seen);
+        answerQuestion(QMessageBox::No, &asked);
+        page_->SaveCalibrationRecord1->trigger();
+        QCOMPARE(asked, QStringLiteral("ReplaceRecordQuestion|x.csv already exists.\n"
+                                       "Do you want to replace it?"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.csv"});
+        QCOMPARE(contents("x.csv"), QStringLiteral("kept"));
+        // Yes replaces it.
+        asked.clear();
+        answerFileDialog(dir.filePath("x.pdf"), &seen);
+        answerQuestion(QMessageBox::Yes, &asked);
+        page_->SaveCalibrationRecord1->trigger();
+        QVERIFY(asked.startsWith("ReplaceRecordQuestion|x.csv already exists."));
+        QCOMPARE(contents("x.csv"), page_->calibrationRecord().csv());
+        QVERIFY(contents("x.pdf").startsWith("%PDF-"));
+        // The CSV's name typed: the record keeps its two names, and one question covers both.
+        asked.clear();
+        answerFileDialog(dir.filePath("x.csv"), &seen);
+        answerQuestion(QMessageBox::No, &asked);
+        page_->SaveCalibrationRecord1->trigger();
+        QCOMPARE(asked, QStringLiteral("ReplaceRecordQuestion|x.pdf and x.csv already exist.\n"
+                                       "Do you want to replace them?"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"x.csv", "x.pdf"}));
     }
 
     void saveFailureIsReported() {
