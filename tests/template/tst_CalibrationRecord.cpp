@@ -4,6 +4,7 @@
 #include "TBoardImage.h"
 #include "TCalibrationPanel.h"
 #include "TMainForm.h"
+#include "TTrendChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -228,6 +229,38 @@ private slots:
         });
         QCOMPARE(seen, verdict + "|" + noise + "|" + tolerance);
         QCOMPARE(shown, colour);
+    }
+
+    void noiseFigureShownWhole_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("noise");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en_US, small") << "en_US" << 0.5477 << "Noise: 0.55 counts";
+        QTest::newRow("en_US, thousands") << "en_US" << 2242.93 << "Noise: 2242.93 counts";
+        QTest::newRow("de_DE, thousands") << "de_DE" << 2242.93 << "Noise: 2242,93 counts";
+        // Two good samples at the ends of the scale: the widest noise there is.
+        QTest::newRow("en_US, the widest")
+            << "en_US" << 4095 / std::sqrt(2.0) << "Noise: 2895.60 counts";
+    }
+
+    void noiseFigureShownWhole() {
+        QFETCH(QString, locale);
+        QFETCH(double, noise);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(locale));
+        QWidget companion(page_.get());
+        TCalibrationPanel panel(&companion, page_.get());
+        panel.showStep(1);
+        core::Reading r;
+        r.noise = noise;
+        r.verdict = core::Verdict::OutOfTolerance;
+        panel.showReading(r, page_->calibrationRecord().entry(1), 0);
+        QCOMPARE(panel.NoiseLabel->text(), shown);
+        const QFontMetrics fm(panel.NoiseLabel->font());
+        QVERIFY2(std::max(fm.horizontalAdvance(shown), fm.boundingRect(shown).width()) <=
+                     panel.NoiseLabel->contentsRect().width(),
+                 "not cut");
+        QVERIFY(panel.NoiseLabel->geometry().right() < panel.TrendChart->geometry().left());
     }
 
     void failedSamplesGiveNoVerdict() {
