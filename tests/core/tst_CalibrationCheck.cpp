@@ -168,25 +168,34 @@ private slots:
         r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15)),
                 "PCI-RX74-30A Analog Input Card (With FIFOs)", 0xE800, true);
         r.add(1, reading(1, 5, 0.4472), 0);
+        r.add(2, reading(2, 1, 0.0), 25);
         r.add(1, reading(1, 0, 0.0), 50);
         core::Reading failed = reading(4, 0);
         failed.verdict = Verdict::NoReading;
         failed.noise = std::nan("");
         r.add(4, failed, 100);
         const QStringList lines = r.csv().split("\r\n");
-        QCOMPARE(lines.size(), 4); // header, two steps, the final line break
-        QVERIFY(lines[0].startsWith("step,adjustment,target (V),tolerance low (V),"
-                                    "tolerance high (V),as found (counts),as found (V),"));
-        QCOMPARE(lines[1], QStringLiteral("1,Adjust Bipolar Offset RP1,0.000,-0.005,0.005,"
+        QCOMPARE(lines.size(), 5); // header, three steps, the final line break
+        QVERIFY(lines[0].startsWith("step,adjustment,target low (V),target high (V),"
+                                    "tolerance low (V),tolerance high (V),as found (counts),"
+                                    "as found (V),"));
+        QCOMPARE(lines[1], QStringLiteral("1,Adjust Bipolar Offset RP1,0.000,0.000,-0.005,0.005,"
                                           "5,0.024,0.45,Out of tolerance,"
                                           "0,0.000,0.00,In tolerance,"
                                           "2024-03-05T09:30:15,"
                                           "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
-        QCOMPARE(lines[2], QStringLiteral("4,Adjust Gain RP3,9.950,9.941,9.958,0,0.000,,No reading,"
-                                          "0,0.000,,No reading,2024-03-05T09:30:15,"
+        // A range as target: its two ends, each a number.
+        QCOMPARE(lines[2], QStringLiteral("2,Adjust Unipolar Offset RP2,0.000,0.003,0.000,0.002,"
+                                          "1,0.002,0.00,In tolerance,1,0.002,0.00,In tolerance,"
+                                          "2024-03-05T09:30:15,"
                                           "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
-        QCOMPARE(lines[3], QString());
-        QCOMPARE(lines[0].count(','), lines[1].count(','));
+        QCOMPARE(lines[3],
+                 QStringLiteral("4,Adjust Gain RP3,9.950,9.950,9.941,9.958,0,0.000,,No reading,"
+                                "0,0.000,,No reading,2024-03-05T09:30:15,"
+                                "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
+        QCOMPARE(lines[4], QString());
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(lines[i].count(','), lines[0].count(','));
     }
 
     void csvQuotesCommas() {
