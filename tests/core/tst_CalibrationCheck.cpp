@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <numeric>
 
 using core::Verdict;
 Q_DECLARE_METATYPE(core::Verdict)
@@ -340,6 +341,42 @@ private slots:
             core::stripChartRange(trend, 5000, 10000, 2027 * (10.0 / 2048), 2028 * (10.0 / 2048));
         QVERIFY(qAbs(r.low - low) < 1e-9);
         QVERIFY(qAbs(r.high - high) < 1e-9);
+    }
+
+    void chartLines_data() {
+        QTest::addColumn<QList<qint64>>("times"); // of the readings, ms; the chart ends at 10000
+        QTest::addColumn<QList<int>>("lengths");  // of the lines drawn
+        QTest::newRow("none") << QList<qint64>{} << QList<int>{};
+        QTest::newRow("one run") << QList<qint64>{9800, 9850, 9900, 10000} << QList<int>{4};
+        QTest::newRow("500 ms apart: still one line") << QList<qint64>{9000, 9500} << QList<int>{2};
+        QTest::newRow("501 ms apart: the step was left")
+            << QList<qint64>{8999, 9500} << QList<int>{1, 1};
+        QTest::newRow("re-entered after 4 s")
+            << QList<qint64>{2000, 2050, 2100, 6100, 6150} << QList<int>{3, 2};
+        QTest::newRow("older than the span: left out, not a gap")
+            << QList<qint64>{-5000, 100, 150} << QList<int>{2};
+    }
+
+    void chartLines() {
+        QFETCH(QList<qint64>, times);
+        QFETCH(QList<int>, lengths);
+        QList<core::TrendPoint> trend;
+        for (qint64 ms : times)
+            trend.append({ms, 1.0});
+        const QRectF area(10, 0, 100, 50);
+        const QList<QPolygonF> lines =
+            core::stripChartLines(area, trend, 10000, 10000, core::StripChartRange{0.0, 2.0});
+        QList<int> seen;
+        for (const QPolygonF& line : lines)
+            seen << int(line.size());
+        QCOMPARE(seen, lengths);
+        // Every reading at its time from the left edge (10 ms a pixel), halfway up.
+        qsizetype i = trend.size() - qsizetype(std::accumulate(lengths.begin(), lengths.end(), 0));
+        for (const QPolygonF& line : lines)
+            for (const QPointF& at : line) {
+                QCOMPARE(at, QPointF(10 + trend[i].ms / 100.0, 25));
+                ++i;
+            }
     }
 
     void chartShadesTheBand() {
