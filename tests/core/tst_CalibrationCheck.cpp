@@ -70,10 +70,26 @@ private slots:
         QVERIFY(t);
         QCOMPARE(core::judge(*t, counts, true), verdict);
         QCOMPARE(core::judge(*t, counts, false), Verdict::NoReading);
-        // The band in volts agrees with the counts the verdict accepts.
-        const double v = counts * t->voltsPerCount;
-        QCOMPARE(v >= t->lowVolts() - 1e-9 && v <= t->highVolts() + 1e-9,
-                 verdict == Verdict::InTolerance);
+    }
+
+    void bandInVolts_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        // Bipolar counts are 10/2048 V, unipolar 10/4096 V.
+        QTest::newRow("1: counts -1 to 1") << 1 << -0.0048828125 << 0.0048828125;
+        QTest::newRow("2: counts 0 to 1") << 2 << 0.0 << 0.00244140625;
+        QTest::newRow("3: counts 2027 to 2028") << 3 << 9.8974609375 << 9.90234375;
+        QTest::newRow("4: counts 4072 to 4079") << 4 << 9.94140625 << 9.95849609375;
+    }
+
+    void bandInVolts() {
+        QFETCH(int, step);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        const core::StepTolerance& t = *core::stepTolerance(step);
+        QCOMPARE(t.lowVolts(), low);
+        QCOMPARE(t.highVolts(), high);
     }
 
     void stepTexts_data() {

@@ -81,10 +81,21 @@ class tst_CalibrationRecord : public QObject {
     std::unique_ptr<TMainForm> page_;
 
     // Runs the wizard; `atPass` acts at the start of each pass (1, 2, ...).
+    // A check that fails inside it returns before the test's move, so a wizard still running
+    // after a while is quit: the test fails instead of waiting for ever.
     void runWizard(std::function<void(int pass)> atPass) {
         bench_.passes = 0;
         bench_.onPassStart = std::move(atPass);
+        bool stalled = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, page_.get(), [this, &stalled] {
+            stalled = true;
+            page_->QuitClick(page_->Quit);
+        });
+        watchdog.start(20000);
         page_->CalibButtonClick(page_->CalibButton);
+        QVERIFY2(!stalled, "the wizard was left running");
     }
 
     // Answers the next file dialog with `file`, or cancels it when `file` is empty; `seen`
@@ -105,7 +116,11 @@ class tst_CalibrationRecord : public QObject {
             } else {
                 // Typed into the name box, as a user would.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(name);
+                if (!name) { // the caller sees it in `seen` and nothing saved
+                    *seen += "|no name box";
+                    dialog->reject();
+                    return;
+                }
                 name->setText(file);
                 static_cast<QDialog*>(dialog)->accept(); // as the Save button does
             }
@@ -281,11 +296,12 @@ private slots:
         const int steps[] = {0, 1, 1, 2, 1};
         const uint16_t words[] = {0, 5, 2, 1, 0};
         bool disabledBeforeFirstPass = false;
+        QList<int> stepAtPass;
         runWizard([&](int pass) {
             if (pass == 1)
                 disabledBeforeFirstPass = !page_->SaveCalibrationRecord1->isEnabled();
             if (pass <= 4)
-                QCOMPARE(page_->CurrentStep, steps[pass]);
+                stepAtPass << page_->CurrentStep;
             bench_.word = [w = words[std::min(pass, 4)]] { return w; };
             if (pass == 2)
                 page_->NextClick(page_->Next);
@@ -295,6 +311,7 @@ private slots:
                 page_->QuitClick(page_->Quit);
         });
         QVERIFY(disabledBeforeFirstPass);
+        QCOMPARE(stepAtPass, (QList<int>{steps[1], steps[2], steps[3], steps[4]}));
         const core::CalibrationRecord& r = page_->calibrationRecord();
         QCOMPARE(r.entry(1).asFound.counts, 5);
         QCOMPARE(r.entry(1).asFound.verdict, core::Verdict::OutOfTolerance);
@@ -379,6 +396,7 @@ private slots:
         const QString pdf = dir.filePath("card7.pdf");
         QList<bool> buttonShown; // at each measurement pass
         bool shownAtCompletion = false;
+        bool nothingAfterCancel = false;
         QString cancelled, saved;
         bench_.word = [] { return uint16_t(0); };
         runWizard([&](int pass) {
@@ -392,7 +410,7 @@ private slots:
                                     page_->CBody->text() == "Calibration is complete";
                 answerFileDialog(QString(), &cancelled);
                 page_->SaveRecord->click();
-                QVERIFY(QDir(dir.path()).isEmpty()); // cancelled: nothing written
+                nothingAfterCancel = QDir(dir.path()).isEmpty();
                 answerFileDialog(pdf, &saved);
                 page_->SaveRecord->click();
                 page_->NextClick(page_->Next);
@@ -400,6 +418,7 @@ private slots:
         });
         QCOMPARE(buttonShown, (QList<bool>{false, false, false, false}));
         QVERIFY(shownAtCompletion);
+        QVERIFY2(nothingAfterCancel, "cancelled: nothing written");
         QVERIFY(page_->SaveRecord->isHidden() || !page_->InstPanel->isVisible());
         QVERIFY2(
             cancelled.startsWith("SaveRecordDialog|Save Calibration Record|Qt|calibration-0300-"),
