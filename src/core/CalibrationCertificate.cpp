@@ -163,16 +163,37 @@ private:
     const CalibrationRecord& r_;
 };
 
-bool writeCsv(const CalibrationRecord& record, const QString& path, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(record.csv().toUtf8()) < 0 || !f.commit()) {
-        *error = path + QStringLiteral(": ") + f.errorString();
+QString failure(const QFileDevice& f) {
+    return f.fileName() + QStringLiteral(": ") + f.errorString();
+}
+
+bool paintCertificate(const CalibrationRecord& record, QSaveFile& f, QString* error) {
+    QPdfWriter pdf(&f);
+    pdf.setTitle(QStringLiteral("Calibration Record ") + record.card());
+    pdf.setCreator(QStringLiteral("Settings"));
+    pdf.setResolution(300);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                  QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    QPainter p(&pdf);
+    if (!p.isActive()) {
+        *error = f.fileName() + QStringLiteral(": the PDF could not be started");
         return false;
     }
+    // The painter's origin is the corner of the area inside the margins.
+    const QSize area = pdf.pageLayout().paintRectPixels(pdf.resolution()).size();
+    CertificatePainter(p, record).paint(QRectF(QPointF(), area));
     return true;
 }
 
 } // namespace
+
+QString pdfPathFor(const QString& chosenPath) {
+    if (chosenPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        return chosenPath;
+    if (chosenPath.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return chosenPath.chopped(4) + QStringLiteral(".pdf");
+    return chosenPath + QStringLiteral(".pdf");
+}
 
 QString csvPathFor(const QString& pdfPath) {
     if (pdfPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
@@ -180,39 +201,36 @@ QString csvPathFor(const QString& pdfPath) {
     return pdfPath + QStringLiteral(".csv");
 }
 
-bool writeCalibrationRecord(const CalibrationRecord& record, const QString& pdfPath,
+bool writeCalibrationRecord(const CalibrationRecord& record, const QString& chosenPath,
                             QString* error) {
     QString ignored;
     if (!error)
         error = &ignored;
-    {
-        QSaveFile f(pdfPath);
-        if (!f.open(QIODevice::WriteOnly)) {
-            *error = pdfPath + QStringLiteral(": ") + f.errorString();
-            return false;
-        }
-        {
-            QPdfWriter pdf(&f);
-            pdf.setTitle(QStringLiteral("Calibration Record ") + record.card());
-            pdf.setCreator(QStringLiteral("Settings"));
-            pdf.setResolution(300);
-            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                          QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-            QPainter p(&pdf);
-            if (!p.isActive()) {
-                *error = pdfPath + QStringLiteral(": the PDF could not be started");
-                return false;
-            }
-            // The painter's origin is the corner of the area inside the margins.
-            const QSize area = pdf.pageLayout().paintRectPixels(pdf.resolution()).size();
-            CertificatePainter(p, record).paint(QRectF(QPointF(), area));
-        }
-        if (!f.commit()) {
-            *error = pdfPath + QStringLiteral(": ") + f.errorString();
-            return false;
-        }
+    const QString pdfPath = pdfPathFor(chosenPath);
+    // Both are written in full to temporary files before either takes its name, so that a
+    // failure leaves neither half of the record.
+    QSaveFile pdf(pdfPath);
+    QSaveFile csv(csvPathFor(pdfPath));
+    if (!pdf.open(QIODevice::WriteOnly)) {
+        *error = failure(pdf);
+        return false;
     }
-    return writeCsv(record, csvPathFor(pdfPath), error);
+    if (!csv.open(QIODevice::WriteOnly) || csv.write(record.csv().toUtf8()) < 0) {
+        *error = failure(csv);
+        return false;
+    }
+    if (!paintCertificate(record, pdf, error))
+        return false;
+    if (!pdf.commit()) {
+        *error = failure(pdf);
+        return false;
+    }
+    if (!csv.commit()) {
+        *error = failure(csv);
+        QFile::remove(pdfPath);
+        return false;
+    }
+    return true;
 }
 
 } // namespace core

@@ -7,11 +7,15 @@
 
 namespace core {
 
+// The certificate's name for the name the user chose: it always ends in ".pdf", and a chosen
+// "x.csv" gives "x.pdf", so that the CSV is never written where the PDF was meant to be.
+QString pdfPathFor(const QString& chosenPath);
 // "x.pdf" gives "x.csv"; a name without the .pdf suffix gets ".csv" added.
 QString csvPathFor(const QString& pdfPath);
 
-// Writes the certificate to `pdfPath` and the CSV beside it; on failure says why in `error`.
-bool writeCalibrationRecord(const CalibrationRecord& record, const QString& pdfPath,
+// Writes the certificate to pdfPathFor(`chosenPath`) and the CSV beside it, both or neither; on
+// failure says why in `error`.
+bool writeCalibrationRecord(const CalibrationRecord& record, const QString& chosenPath,
                             QString* error);
 
 } // namespace core

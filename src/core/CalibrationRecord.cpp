@@ -73,7 +73,8 @@ QString CalibrationRecord::baseText() const {
 
 QString CalibrationRecord::csv() const {
     QStringList lines{
-        QStringLiteral("step,adjustment,target (V),tolerance low (V),tolerance high (V),"
+        QStringLiteral("step,adjustment,target low (V),target high (V),tolerance low (V),"
+                       "tolerance high (V),"
                        "as found (counts),as found (V),as found noise (counts),as found verdict,"
                        "as left (counts),as left (V),as left noise (counts),as left verdict,"
                        "date,card,base,simulated")};
@@ -83,8 +84,8 @@ QString CalibrationRecord::csv() const {
             continue;
         const StepTolerance& t = *stepTolerance(step);
         QStringList row{QString::number(step), QString::fromLatin1(kStepTitles[step - 1]),
-                        targetText(t, QStringLiteral(".")).chopped(2), volts(t.lowVolts()),
-                        volts(t.highVolts())};
+                        volts(t.targetLow),    volts(t.targetHigh),
+                        volts(t.lowVolts()),   volts(t.highVolts())};
         row << readingFields(e.asFound) << readingFields(e.asLeft);
         row << startedAt_.toString(Qt::ISODate) << card_ << baseText()
             << (simulated_ ? QStringLiteral("yes") : QStringLiteral("no"));

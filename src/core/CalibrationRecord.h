@@ -52,7 +52,8 @@ public:
     QString baseText() const; // upper-case hex, at least four digits
     bool simulated() const { return simulated_; }
 
-    // A header row, then one row per measured step, the step number first.
+    // A header row, then one row per measured step, the step number first. Every volts field is
+    // one number: a step whose target is a range gives its two ends.
     QString csv() const;
 
 private:

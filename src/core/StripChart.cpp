@@ -21,14 +21,28 @@ StripChartRange stripChartRange(const QList<TrendPoint>& trend, qint64 nowMs, qi
     return {low - margin, high + margin};
 }
 
+QList<QPolygonF> stripChartLines(const QRectF& area, const QList<TrendPoint>& trend, qint64 nowMs,
+                                 qint64 spanMs, const StripChartRange& range) {
+    QList<QPolygonF> lines;
+    qint64 last = 0;
+    for (const TrendPoint& t : trend) {
+        if (t.ms < nowMs - spanMs)
+            continue;
+        if (lines.isEmpty() || t.ms - last > kStripChartGapMs)
+            lines.append(QPolygonF());
+        last = t.ms;
+        lines.last().append(QPointF(
+            area.right() - double(nowMs - t.ms) / double(spanMs) * area.width(),
+            area.bottom() - (t.volts - range.low) / (range.high - range.low) * area.height()));
+    }
+    return lines;
+}
+
 void paintStripChart(QPainter& p, const QRectF& area, const QList<TrendPoint>& trend, qint64 nowMs,
                      qint64 spanMs, double bandLow, double bandHigh) {
     const StripChartRange r = stripChartRange(trend, nowMs, spanMs, bandLow, bandHigh);
     const auto y = [&](double volts) {
         return area.bottom() - (volts - r.low) / (r.high - r.low) * area.height();
-    };
-    const auto x = [&](qint64 ms) {
-        return area.right() - double(nowMs - ms) / double(spanMs) * area.width();
     };
     p.save();
     p.setClipRect(area);
@@ -39,16 +53,17 @@ void paintStripChart(QPainter& p, const QRectF& area, const QList<TrendPoint>& t
     p.drawLine(QPointF(area.left(), band.top()), QPointF(area.right(), band.top()));
     p.drawLine(QPointF(area.left(), band.bottom()), QPointF(area.right(), band.bottom()));
 
-    // A plain polyline without antialiasing: it is redrawn after every pass of the wizard.
-    QList<QPointF> line;
-    line.reserve(trend.size());
-    for (const TrendPoint& t : trend)
-        if (t.ms >= nowMs - spanMs)
-            line.append(QPointF(x(t.ms), y(t.volts)));
+    // Plain polylines without antialiasing: they are redrawn after every pass of the wizard.
+    const QList<QPolygonF> lines = stripChartLines(area, trend, nowMs, spanMs, r);
     p.setPen(QPen(QColor(0, 0, 160), 1));
-    p.drawPolyline(line.constData(), int(line.size()));
-    if (!line.isEmpty()) // the newest reading as a dot
-        p.fillRect(QRectF(line.last() - QPointF(1.5, 1.5), QSizeF(3, 3)), QColor(0, 0, 160));
+    for (const QPolygonF& line : lines)
+        if (line.size() > 1)
+            p.drawPolyline(line);
+        else // a lone reading
+            p.drawPoint(line.first());
+    if (!lines.isEmpty()) // the newest reading as a dot
+        p.fillRect(QRectF(lines.last().last() - QPointF(1.5, 1.5), QSizeF(3, 3)),
+                   QColor(0, 0, 160));
     p.restore();
     p.setPen(QPen(Qt::gray, 0));
     p.drawRect(area);

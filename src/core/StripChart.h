@@ -5,6 +5,7 @@
 #include "CalibrationRecord.h"
 
 #include <QList>
+#include <QPolygonF>
 #include <QRectF>
 
 class QPainter;
@@ -20,6 +21,14 @@ struct StripChartRange {
 // band never fills the chart and a reading far off still shows.
 StripChartRange stripChartRange(const QList<TrendPoint>& trend, qint64 nowMs, qint64 spanMs,
                                 double bandLow, double bandHigh);
+
+// Readings further apart than this are not joined: the step was left in between.
+inline constexpr qint64 kStripChartGapMs = 500;
+
+// The readings of the span as the chart's lines in `area`, the newest at its right edge; a
+// gap of more than kStripChartGapMs between two readings starts a new line.
+QList<QPolygonF> stripChartLines(const QRectF& area, const QList<TrendPoint>& trend, qint64 nowMs,
+                                 qint64 spanMs, const StripChartRange& range);
 
 void paintStripChart(QPainter& p, const QRectF& area, const QList<TrendPoint>& trend, qint64 nowMs,
                      qint64 spanMs, double bandLow, double bandHigh);

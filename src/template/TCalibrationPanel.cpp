@@ -14,14 +14,17 @@
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kGap = 8;             // between the reading panel and this one
-constexpr int kChartWidth = 150;    // about 15 px a second
-constexpr double kMaxNoise = 99.99; // the widest noise figure the layout keeps room for
+constexpr int kGap = 8;          // between the reading panel and this one
+constexpr int kChartWidth = 150; // about 15 px a second
+// The widest noise there can be: two good samples at the ends of the 12-bit scale.
+const double kMaxNoise = 4095 / std::sqrt(2.0);
 
 QString noiseText(double noise) {
-    return QStringLiteral("Noise: ") +
-           (std::isnan(noise) ? QStringLiteral("-")
-                              : QLocale().toString(noise, 'f', 2) + QStringLiteral(" counts"));
+    if (std::isnan(noise))
+        return QStringLiteral("Noise: -");
+    QLocale locale; // grouped thousands would only widen the figure
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return QStringLiteral("Noise: ") + locale.toString(noise, 'f', 2) + QStringLiteral(" counts");
 }
 
 QString targetLine(const core::StepTolerance& t) {

@@ -35,6 +35,6 @@ private:
     void placeBesideCompanion();
     void setTextIfChanged(QLabel* label, const QString& text);
 
-    QWidget* companion_;
+    QWidget* companion_ = nullptr;
     int step_ = 0;
 };

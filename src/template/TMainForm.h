@@ -110,7 +110,8 @@ public:
     QString SetSupGetCardString(QObject* sender, int cardIndex);
 
     void SaveRecordClick(QObject* sender);
-    // Writes the record as a PDF at `pdfPath` and a CSV beside it; says why not in `error`.
+    // Writes the record as a PDF at `pdfPath` and a CSV beside it, both or neither; says why
+    // not in `error`.
     bool saveCalibrationRecord(const QString& pdfPath, QString* error);
     const core::CalibrationRecord& calibrationRecord() const { return record_; }
 
@@ -142,6 +143,7 @@ private:
     void calibrationStarted();
     void calibrationStepEntered(int step);
     void calibrationPassShown(int step, std::span<const int> goodSamples, int average);
+    void calibrationEnded();
 
     DriverPorts driver_;
     int wizardDepth_ = 0;
@@ -149,5 +151,6 @@ private:
     bool ending_ = false; // a termination signal came; no wizard runs again
     QString pictureError_;
     core::CalibrationRecord record_;
+    int recordRun_ = 0; // counts wizard starts; a pass outlived by a restart is not recorded
     QElapsedTimer recordClock_;
 };

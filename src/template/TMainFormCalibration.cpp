@@ -85,6 +85,7 @@ void TMainForm::CalibButtonClick(QObject*) {
     OutputPanel->hide();
     PotMark->hide();
     --wizardDepth_;
+    calibrationEnded();
     if (wizardDepth_ == 0 && closeRequested_) {
         closeRequested_ = false;
         close();
@@ -158,6 +159,8 @@ void TMainForm::measurementPass(int step) {
     };
     const PassSettings& s = kSteps[step - 1];
     const uint32_t base = CardBase;
+    // Pressing the button again during the samples starts a new run with a new record.
+    const int run = recordRun_;
 
     CTitle->setText(QString::fromLatin1(s.title));
     CBody->setText(QString::fromLatin1(s.body));
@@ -205,5 +208,6 @@ void TMainForm::measurementPass(int step) {
         s.bipolar ? core::kBipolarVoltsPerCount : core::kUnipolarVoltsPerCount;
     ReadCount->setText(QString::number(average));
     ReadVolt->setText(core::formatVolts(average * voltsPerCount, QLocale().decimalPoint()));
-    calibrationPassShown(step, std::span<const int>(samples, size_t(goodSamples)), average);
+    if (run == recordRun_)
+        calibrationPassShown(step, std::span<const int>(samples, size_t(goodSamples)), average);
 }

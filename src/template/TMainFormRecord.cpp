@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
@@ -40,6 +41,7 @@ void TMainForm::calibrationStarted() {
         core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
         card = SetSup->CardName();
+    ++recordRun_;
     record_.start(QDateTime::currentDateTime(), card.simplified(), CardBase,
                   driver_.IsSimulated && driver_.IsSimulated());
     recordClock_.start();
@@ -50,6 +52,13 @@ void TMainForm::calibrationStepEntered(int step) {
     CalibrationPanel->showStep(step);
     SaveRecord->setVisible(step == 5);
     SaveRecord->setEnabled(record_.anyMeasured());
+    // While a step is read its dialog would run between two samples and hold the pass up.
+    SaveCalibrationRecord1->setEnabled(step == 5 && record_.anyMeasured());
+}
+
+void TMainForm::calibrationEnded() {
+    if (wizardDepth_ == 0) // a run restarted inside another ends with it
+        SaveCalibrationRecord1->setEnabled(record_.anyMeasured());
 }
 
 void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples, int average) {
@@ -64,7 +73,6 @@ void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples,
     const qint64 now = recordClock_.elapsed();
     record_.add(step, r, now);
     CalibrationPanel->showReading(r, record_.entry(step), now);
-    SaveCalibrationRecord1->setEnabled(true);
 }
 
 void TMainForm::SaveRecordClick(QObject*) {
@@ -81,10 +89,30 @@ void TMainForm::SaveRecordClick(QObject*) {
     dialog.selectFile(QStringLiteral("calibration-%1-%2.pdf")
                           .arg(record_.baseText(),
                                record_.startedAt().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    // The dialog would ask only about the name typed; the record is two files.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString pdfPath = core::pdfPathFor(dialog.selectedFiles().constFirst());
+    QStringList existing;
+    for (const QString& path : {pdfPath, core::csvPathFor(pdfPath)})
+        if (QFileInfo::exists(path))
+            existing << QFileInfo(path).fileName();
+    if (!existing.isEmpty()) {
+        QMessageBox ask(QMessageBox::Warning, QStringLiteral("Save Calibration Record"),
+                        existing.size() == 1
+                            ? existing[0] + QStringLiteral(" already exists.\nDo you want to "
+                                                           "replace it?")
+                            : existing.join(QStringLiteral(" and ")) +
+                                  QStringLiteral(" already exist.\nDo you want to replace them?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("ReplaceRecordQuestion"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes)
+            return;
+    }
     QString error;
-    if (!saveCalibrationRecord(dialog.selectedFiles().constFirst(), &error)) {
+    if (!saveCalibrationRecord(pdfPath, &error)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Save Calibration Record"),
                         QStringLiteral("The calibration record could not be saved.\n") + error,
                         QMessageBox::Ok, this);

@@ -4,6 +4,7 @@
 #include "CalibrationRecord.h"
 #include "StripChart.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <numeric>
 
 using core::Verdict;
 Q_DECLARE_METATYPE(core::Verdict)
@@ -68,10 +70,26 @@ private slots:
         QVERIFY(t);
         QCOMPARE(core::judge(*t, counts, true), verdict);
         QCOMPARE(core::judge(*t, counts, false), Verdict::NoReading);
-        // The band in volts agrees with the counts the verdict accepts.
-        const double v = counts * t->voltsPerCount;
-        QCOMPARE(v >= t->lowVolts() - 1e-9 && v <= t->highVolts() + 1e-9,
-                 verdict == Verdict::InTolerance);
+    }
+
+    void bandInVolts_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        // Bipolar counts are 10/2048 V, unipolar 10/4096 V.
+        QTest::newRow("1: counts -1 to 1") << 1 << -0.0048828125 << 0.0048828125;
+        QTest::newRow("2: counts 0 to 1") << 2 << 0.0 << 0.00244140625;
+        QTest::newRow("3: counts 2027 to 2028") << 3 << 9.8974609375 << 9.90234375;
+        QTest::newRow("4: counts 4072 to 4079") << 4 << 9.94140625 << 9.95849609375;
+    }
+
+    void bandInVolts() {
+        QFETCH(int, step);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        const core::StepTolerance& t = *core::stepTolerance(step);
+        QCOMPARE(t.lowVolts(), low);
+        QCOMPARE(t.highVolts(), high);
     }
 
     void stepTexts_data() {
@@ -167,25 +185,34 @@ private slots:
         r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15)),
                 "PCI-RX74-30A Analog Input Card (With FIFOs)", 0xE800, true);
         r.add(1, reading(1, 5, 0.4472), 0);
+        r.add(2, reading(2, 1, 0.0), 25);
         r.add(1, reading(1, 0, 0.0), 50);
         core::Reading failed = reading(4, 0);
         failed.verdict = Verdict::NoReading;
         failed.noise = std::nan("");
         r.add(4, failed, 100);
         const QStringList lines = r.csv().split("\r\n");
-        QCOMPARE(lines.size(), 4); // header, two steps, the final line break
-        QVERIFY(lines[0].startsWith("step,adjustment,target (V),tolerance low (V),"
-                                    "tolerance high (V),as found (counts),as found (V),"));
-        QCOMPARE(lines[1], QStringLiteral("1,Adjust Bipolar Offset RP1,0.000,-0.005,0.005,"
+        QCOMPARE(lines.size(), 5); // header, three steps, the final line break
+        QVERIFY(lines[0].startsWith("step,adjustment,target low (V),target high (V),"
+                                    "tolerance low (V),tolerance high (V),as found (counts),"
+                                    "as found (V),"));
+        QCOMPARE(lines[1], QStringLiteral("1,Adjust Bipolar Offset RP1,0.000,0.000,-0.005,0.005,"
                                           "5,0.024,0.45,Out of tolerance,"
                                           "0,0.000,0.00,In tolerance,"
                                           "2024-03-05T09:30:15,"
                                           "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
-        QCOMPARE(lines[2], QStringLiteral("4,Adjust Gain RP3,9.950,9.941,9.958,0,0.000,,No reading,"
-                                          "0,0.000,,No reading,2024-03-05T09:30:15,"
+        // A range as target: its two ends, each a number.
+        QCOMPARE(lines[2], QStringLiteral("2,Adjust Unipolar Offset RP2,0.000,0.003,0.000,0.002,"
+                                          "1,0.002,0.00,In tolerance,1,0.002,0.00,In tolerance,"
+                                          "2024-03-05T09:30:15,"
                                           "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
-        QCOMPARE(lines[3], QString());
-        QCOMPARE(lines[0].count(','), lines[1].count(','));
+        QCOMPARE(lines[3],
+                 QStringLiteral("4,Adjust Gain RP3,9.950,9.950,9.941,9.958,0,0.000,,No reading,"
+                                "0,0.000,,No reading,2024-03-05T09:30:15,"
+                                "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
+        QCOMPARE(lines[4], QString());
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(lines[i].count(','), lines[0].count(','));
     }
 
     void csvQuotesCommas() {
@@ -195,23 +222,64 @@ private slots:
         QVERIFY(r.csv().contains(",\"card, \"\"B\"\"\",0300,no\r\n"));
     }
 
-    void csvPath_data() {
+    void recordPaths_data() {
+        QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<QString>("csv");
         QTest::newRow("pdf") << "/tmp/a/card.pdf"
+                             << "/tmp/a/card.pdf"
                              << "/tmp/a/card.csv";
         QTest::newRow("PDF") << "/tmp/a/card.PDF"
+                             << "/tmp/a/card.PDF"
                              << "/tmp/a/card.csv";
         QTest::newRow("no suffix") << "/tmp/a/card"
+                                   << "/tmp/a/card.pdf"
                                    << "/tmp/a/card.csv";
         QTest::newRow("other suffix") << "/tmp/a/card.txt"
+                                      << "/tmp/a/card.txt.pdf"
                                       << "/tmp/a/card.txt.csv";
+        QTest::newRow("the CSV's name") << "/tmp/a/card.csv"
+                                        << "/tmp/a/card.pdf"
+                                        << "/tmp/a/card.csv";
+        QTest::newRow("CSV") << "/tmp/a/card.CSV"
+                             << "/tmp/a/card.pdf"
+                             << "/tmp/a/card.csv";
     }
 
-    void csvPath() {
+    void recordPaths() {
+        QFETCH(QString, chosen);
         QFETCH(QString, pdf);
         QFETCH(QString, csv);
+        QCOMPARE(core::pdfPathFor(chosen), pdf);
         QCOMPARE(core::csvPathFor(pdf), csv);
+    }
+
+    void theCsvsNameGivesBothFiles() {
+        QTemporaryDir dir;
+        core::CalibrationRecord r;
+        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
+        r.add(1, reading(1, 0), 0);
+        QString error;
+        QVERIFY2(core::writeCalibrationRecord(r, dir.filePath("record.csv"), &error),
+                 qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{"record.csv", "record.pdf"}));
+        QFile csv(dir.filePath("record.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(csv.readAll()), r.csv());
+    }
+
+    void bothFilesOrNeither() {
+        // The CSV's name is taken by a folder: no certificate is left without its CSV.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("record.csv"));
+        core::CalibrationRecord r;
+        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
+        r.add(1, reading(1, 0), 0);
+        QString error;
+        QVERIFY(!core::writeCalibrationRecord(r, dir.filePath("record.pdf"), &error));
+        QVERIFY2(error.startsWith(dir.filePath("record.csv") + ": "), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void certificate() {
@@ -289,6 +357,42 @@ private slots:
             core::stripChartRange(trend, 5000, 10000, 2027 * (10.0 / 2048), 2028 * (10.0 / 2048));
         QVERIFY(qAbs(r.low - low) < 1e-9);
         QVERIFY(qAbs(r.high - high) < 1e-9);
+    }
+
+    void chartLines_data() {
+        QTest::addColumn<QList<qint64>>("times"); // of the readings, ms; the chart ends at 10000
+        QTest::addColumn<QList<int>>("lengths");  // of the lines drawn
+        QTest::newRow("none") << QList<qint64>{} << QList<int>{};
+        QTest::newRow("one run") << QList<qint64>{9800, 9850, 9900, 10000} << QList<int>{4};
+        QTest::newRow("500 ms apart: still one line") << QList<qint64>{9000, 9500} << QList<int>{2};
+        QTest::newRow("501 ms apart: the step was left")
+            << QList<qint64>{8999, 9500} << QList<int>{1, 1};
+        QTest::newRow("re-entered after 4 s")
+            << QList<qint64>{2000, 2050, 2100, 6100, 6150} << QList<int>{3, 2};
+        QTest::newRow("older than the span: left out, not a gap")
+            << QList<qint64>{-5000, 100, 150} << QList<int>{2};
+    }
+
+    void chartLines() {
+        QFETCH(QList<qint64>, times);
+        QFETCH(QList<int>, lengths);
+        QList<core::TrendPoint> trend;
+        for (qint64 ms : times)
+            trend.append({ms, 1.0});
+        const QRectF area(10, 0, 100, 50);
+        const QList<QPolygonF> lines =
+            core::stripChartLines(area, trend, 10000, 10000, core::StripChartRange{0.0, 2.0});
+        QList<int> seen;
+        for (const QPolygonF& line : lines)
+            seen << int(line.size());
+        QCOMPARE(seen, lengths);
+        // Every reading at its time from the left edge (10 ms a pixel), halfway up.
+        qsizetype i = trend.size() - qsizetype(std::accumulate(lengths.begin(), lengths.end(), 0));
+        for (const QPolygonF& line : lines)
+            for (const QPointF& at : line) {
+                QCOMPARE(at, QPointF(10 + trend[i].ms / 100.0, 25));
+                ++i;
+            }
     }
 
     void chartShadesTheBand() {

@@ -128,11 +128,11 @@ check "the PDF holds the card, its base and the four steps" eventually 5 pdf_hol
 csv_ok() {
     local f="$records/card.csv"
     [ "$(wc -l <"$f" 2>/dev/null)" = 5 ] || return 1
-    head -1 "$f" | grep -q '^step,adjustment,target (V),' || return 1
+    head -1 "$f" | grep -q '^step,adjustment,target low (V),target high (V),' || return 1
     # Step 1 found at 5 counts out of tolerance and left at 0 in tolerance.
-    grep -q '^1,Adjust Bipolar Offset RP1,0\.000,-0\.005,0\.005,5,0\.024,0\.00,Out of tolerance,0,0\.000,0\.00,In tolerance,' "$f" || return 1
-    grep -q '^3,Adjust Unipolar RP3,9\.900,9\.897,9\.902,0,0\.000,0\.00,Out of tolerance,2028,9\.902,0\.00,In tolerance,' "$f" || return 1
-    grep -q '^4,Adjust Gain RP3,9\.950,9\.941,9\.958,4055,9\.900,0\.00,Out of tolerance,4076,9\.951,0\.00,In tolerance,.*,PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes' "$f"
+    grep -q '^1,Adjust Bipolar Offset RP1,0\.000,0\.000,-0\.005,0\.005,5,0\.024,0\.00,Out of tolerance,0,0\.000,0\.00,In tolerance,' "$f" || return 1
+    grep -q '^3,Adjust Unipolar RP3,9\.900,9\.900,9\.897,9\.902,0,0\.000,0\.00,Out of tolerance,2028,9\.902,0\.00,In tolerance,' "$f" || return 1
+    grep -q '^4,Adjust Gain RP3,9\.950,9\.950,9\.941,9\.958,4055,9\.900,0\.00,Out of tolerance,4076,9\.951,0\.00,In tolerance,.*,PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes' "$f"
 }
 check "the CSV beside it: a header and the four steps" csv_ok
 cp "$records"/card.* "$art/" 2>/dev/null # kept with the screenshots when a check fails

@@ -4,6 +4,7 @@
 #include "TBoardImage.h"
 #include "TCalibrationPanel.h"
 #include "TMainForm.h"
+#include "TTrendChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,10 +81,21 @@ class tst_CalibrationRecord : public QObject {
     std::unique_ptr<TMainForm> page_;
 
     // Runs the wizard; `atPass` acts at the start of each pass (1, 2, ...).
+    // A check that fails inside it returns before the test's move, so a wizard still running
+    // after a while is quit: the test fails instead of waiting for ever.
     void runWizard(std::function<void(int pass)> atPass) {
         bench_.passes = 0;
         bench_.onPassStart = std::move(atPass);
+        bool stalled = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, page_.get(), [this, &stalled] {
+            stalled = true;
+            page_->QuitClick(page_->Quit);
+        });
+        watchdog.start(20000);
         page_->CalibButtonClick(page_->CalibButton);
+        QVERIFY2(!stalled, "the wizard was left running");
     }
 
     // Answers the next file dialog with `file`, or cancels it when `file` is empty; `seen`
@@ -103,10 +116,29 @@ class tst_CalibrationRecord : public QObject {
             } else {
                 // Typed into the name box, as a user would.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(name);
+                if (!name) { // the caller sees it in `seen` and nothing saved
+                    *seen += "|no name box";
+                    dialog->reject();
+                    return;
+                }
                 name->setText(file);
                 static_cast<QDialog*>(dialog)->accept(); // as the Save button does
             }
+        });
+        poll->start(10);
+    }
+
+    // Answers the next question box with `button`; `seen` gets its name and text.
+    void answerQuestion(QMessageBox::StandardButton button, QString* seen) {
+        auto* poll = new QTimer(page_.get());
+        connect(poll, &QTimer::timeout, poll, [poll, seen, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            *seen = box->objectName() + "|" + box->text();
+            box->button(button)->click();
         });
         poll->start(10);
     }
@@ -214,6 +246,38 @@ private slots:
         QCOMPARE(shown, colour);
     }
 
+    void noiseFigureShownWhole_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("noise");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en_US, small") << "en_US" << 0.5477 << "Noise: 0.55 counts";
+        QTest::newRow("en_US, thousands") << "en_US" << 2242.93 << "Noise: 2242.93 counts";
+        QTest::newRow("de_DE, thousands") << "de_DE" << 2242.93 << "Noise: 2242,93 counts";
+        // Two good samples at the ends of the scale: the widest noise there is.
+        QTest::newRow("en_US, the widest")
+            << "en_US" << 4095 / std::sqrt(2.0) << "Noise: 2895.60 counts";
+    }
+
+    void noiseFigureShownWhole() {
+        QFETCH(QString, locale);
+        QFETCH(double, noise);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(locale));
+        QWidget companion(page_.get());
+        TCalibrationPanel panel(&companion, page_.get());
+        panel.showStep(1);
+        core::Reading r;
+        r.noise = noise;
+        r.verdict = core::Verdict::OutOfTolerance;
+        panel.showReading(r, page_->calibrationRecord().entry(1), 0);
+        QCOMPARE(panel.NoiseLabel->text(), shown);
+        const QFontMetrics fm(panel.NoiseLabel->font());
+        QVERIFY2(std::max(fm.horizontalAdvance(shown), fm.boundingRect(shown).width()) <=
+                     panel.NoiseLabel->contentsRect().width(),
+                 "not cut");
+        QVERIFY(panel.NoiseLabel->geometry().right() < panel.TrendChart->geometry().left());
+    }
+
     void failedSamplesGiveNoVerdict() {
         bench_.stuck = true;
         QString seen;
@@ -232,11 +296,12 @@ private slots:
         const int steps[] = {0, 1, 1, 2, 1};
         const uint16_t words[] = {0, 5, 2, 1, 0};
         bool disabledBeforeFirstPass = false;
+        QList<int> stepAtPass;
         runWizard([&](int pass) {
             if (pass == 1)
                 disabledBeforeFirstPass = !page_->SaveCalibrationRecord1->isEnabled();
             if (pass <= 4)
-                QCOMPARE(page_->CurrentStep, steps[pass]);
+                stepAtPass << page_->CurrentStep;
             bench_.word = [w = words[std::min(pass, 4)]] { return w; };
             if (pass == 2)
                 page_->NextClick(page_->Next);
@@ -246,6 +311,7 @@ private slots:
                 page_->QuitClick(page_->Quit);
         });
         QVERIFY(disabledBeforeFirstPass);
+        QCOMPARE(stepAtPass, (QList<int>{steps[1], steps[2], steps[3], steps[4]}));
         const core::CalibrationRecord& r = page_->calibrationRecord();
         QCOMPARE(r.entry(1).asFound.counts, 5);
         QCOMPARE(r.entry(1).asFound.verdict, core::Verdict::OutOfTolerance);
@@ -286,11 +352,51 @@ private slots:
         QVERIFY(!page_->wizardRunning());
     }
 
+    void restartMidPassKeepsTheOldPassOut() {
+        // The first run is at step 3 when the button is pressed again; the second run quits at
+        // step 1. The first run's step-3 pass then ends, and must not land in the new record.
+        runWizard([&](int pass) {
+            bench_.word = [] { return uint16_t(2027); };
+            if (pass <= 2)
+                page_->NextClick(page_->Next);
+            else if (pass == 3)
+                page_->CalibButtonClick(page_->CalibButton);
+            else if (pass == 5)
+                page_->QuitClick(page_->Quit);
+        });
+        const core::CalibrationRecord& r = page_->calibrationRecord();
+        QVERIFY(r.entry(1).measured);
+        QVERIFY2(!r.entry(3).measured, "a pass of the interrupted run");
+        QVERIFY(!r.entry(2).measured);
+        QVERIFY(!page_->wizardRunning());
+    }
+
+    void fileEntryWaitsWhileAStepIsRead() {
+        // Its dialog would run between two samples of a pass and hold the pass up.
+        QList<bool> enabledAtPass;
+        bool enabledAtCompletion = false;
+        runWizard([&](int pass) {
+            enabledAtPass << page_->SaveCalibrationRecord1->isEnabled();
+            if (pass % 2 == 0) // two passes a step, so every step after the first is measured
+                page_->NextClick(page_->Next);
+            if (pass < 8)
+                return;
+            QTimer::singleShot(100, page_.get(), [&] { // at the completion step
+                enabledAtCompletion = page_->SaveCalibrationRecord1->isEnabled();
+                page_->NextClick(page_->Next);
+            });
+        });
+        QCOMPARE(enabledAtPass, QList<bool>(8, false));
+        QVERIFY(enabledAtCompletion);
+        QVERIFY(page_->SaveCalibrationRecord1->isEnabled()); // after the wizard
+    }
+
     void saveRecordAtTheCompletionStep() {
         QTemporaryDir dir;
         const QString pdf = dir.filePath("card7.pdf");
         QList<bool> buttonShown; // at each measurement pass
         bool shownAtCompletion = false;
+        bool nothingAfterCancel = false;
         QString cancelled, saved;
         bench_.word = [] { return uint16_t(0); };
         runWizard([&](int pass) {
@@ -304,7 +410,7 @@ private slots:
                                     page_->CBody->text() == "Calibration is complete";
                 answerFileDialog(QString(), &cancelled);
                 page_->SaveRecord->click();
-                QVERIFY(QDir(dir.path()).isEmpty()); // cancelled: nothing written
+                nothingAfterCancel = QDir(dir.path()).isEmpty();
                 answerFileDialog(pdf, &saved);
                 page_->SaveRecord->click();
                 page_->NextClick(page_->Next);
@@ -312,6 +418,7 @@ private slots:
         });
         QCOMPARE(buttonShown, (QList<bool>{false, false, false, false}));
         QVERIFY(shownAtCompletion);
+        QVERIFY2(nothingAfterCancel, "cancelled: nothing written");
         QVERIFY(page_->SaveRecord->isHidden() || !page_->InstPanel->isVisible());
         QVERIFY2(
             cancelled.startsWith("SaveRecordDialog|Save Calibration Record|Qt|calibration-0300-"),
@@ -338,6 +445,45 @@ private slots:
         page_->SaveCalibrationRecord1->trigger();
         QVERIFY(QFile::exists(dir.filePath("after.pdf")));
         QVERIFY(QFile::exists(dir.filePath("after.csv")));
+    }
+
+    void replacingAskedForBothFiles() {
+        QTemporaryDir dir;
+        runWizard([&](int) { page_->QuitClick(page_->Quit); });
+        const auto contents = [&](const QString& name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        {
+            QFile old(dir.filePath("x.csv"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("kept");
+        }
+        QString seen, asked;
+        // Only the CSV exists: the question names it, and No keeps it.
+        answerFileDialog(dir.filePath("x.pdf"), &seen);
+        answerQuestion(QMessageBox::No, &asked);
+        page_->SaveCalibrationRecord1->trigger();
+        QCOMPARE(asked, QStringLiteral("ReplaceRecordQuestion|x.csv already exists.\n"
+                                       "Do you want to replace it?"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.csv"});
+        QCOMPARE(contents("x.csv"), QStringLiteral("kept"));
+        // Yes replaces it.
+        asked.clear();
+        answerFileDialog(dir.filePath("x.pdf"), &seen);
+        answerQuestion(QMessageBox::Yes, &asked);
+        page_->SaveCalibrationRecord1->trigger();
+        QVERIFY(asked.startsWith("ReplaceRecordQuestion|x.csv already exists."));
+        QCOMPARE(contents("x.csv"), page_->calibrationRecord().csv());
+        QVERIFY(contents("x.pdf").startsWith("%PDF-"));
+        // The CSV's name typed: the record keeps its two names, and one question covers both.
+        asked.clear();
+        answerFileDialog(dir.filePath("x.csv"), &seen);
+        answerQuestion(QMessageBox::No, &asked);
+        page_->SaveCalibrationRecord1->trigger();
+        QCOMPARE(asked, QStringLiteral("ReplaceRecordQuestion|x.pdf and x.csv already exist.\n"
+                                       "Do you want to replace them?"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"x.csv", "x.pdf"}));
     }
 
     void saveFailureIsReported() {
