@@ -7,7 +7,7 @@ export LD_LIBRARY_PATH="$build/kordrv/sim"
 export KORDRV_SIM_STATE="$(mktemp -d)/bench" # the default bench
 if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 200 249); do [ -e "/tmp/.X$n-lock" ] || { export DISPLAY=":$n"; break; }; done
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb=$!
     trap 'kill $xvfb ${wm:-} 2>/dev/null' EXIT
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done

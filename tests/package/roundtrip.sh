@@ -51,12 +51,15 @@ appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml >/dev/null ||
     fail "appstreamcli validate"
 
 # The installed launcher on the simulated card under a virtual display.
-for n in $(seq 200 249); do
-    [ -e "/tmp/.X$n-lock" ] || { export DISPLAY=":$n"; break; }
-done
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to fd 3; -noreset, since without a
+# window manager the server would reset when the readiness probe disconnects, and a program
+# connecting meanwhile is refused.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
 for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "the virtual display $DISPLAY did not start"
 KORDRV_SIM_STATE="$work/bench" settings-sim 2>"$work/err.txt" &
 app=$!
 shown=""
