@@ -2,21 +2,26 @@
 #include "../ModalCloser.h"
 #include "EllipseShape.h"
 #include "StateReport.h"
+#include "TCalibrationPanel.h"
 #include "TCardChooser.h"
 #include "TMainForm.h"
 #include "TSetupSupporter.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <deque>
 #include <functional>
 
@@ -639,6 +644,75 @@ private slots:
         for (uint32_t port : rack.ports) // +0, +2 and +4 of the chosen card only
             QVERIFY2(port == base || port == base + 2 || port == base + 4,
                      qPrintable(QString::number(port, 16)));
+    }
+
+    // On the simulated library: the card identified at start-up is taken off the bench
+    // ("kordrv-sim cards"); a new run on it reads nothing, shows "A/D FAILURE" and never a
+    // verdict. The same run on the card still there gives one, so the panel is read right.
+    void aCardTakenOffTheBenchGivesNoVerdict_data() {
+        QTest::addColumn<QByteArray>("benchAtTheRun");
+        QTest::addColumn<bool>("verdictExpected");
+        QTest::newRow("the card still there") << QByteArray("card 0xACA9 0xE800\n") << true;
+        QTest::newRow("no card on the bench") << QByteArray("# no card\n") << false;
+        QTest::newRow("another card only") << QByteArray("card 0xACA9 0x0300\n") << false;
+    }
+
+    void aCardTakenOffTheBenchGivesNoVerdict() {
+        QFETCH(QByteArray, benchAtTheRun);
+        QFETCH(bool, verdictExpected);
+        QTemporaryDir dir;
+        const QString bench = dir.filePath("bench");
+        const QByteArray saved = qgetenv("KORDRV_SIM_STATE");
+        qputenv("KORDRV_SIM_STATE", bench.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("KORDRV_SIM_STATE", saved); });
+        const auto write = [&](const QByteArray& text) {
+            QFile f(bench + ".new"); // replaced in one step, as kordrv-sim does
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(text + "input 0\npot RP1 0\npot RP2 0\npot RP3 0\nnoise 0\n") > 0);
+            QVERIFY(f.flush());
+            f.close();
+            QVERIFY(std::rename(qPrintable(bench + ".new"), qPrintable(bench)) == 0);
+        };
+        write("card 0xACA9 0xE800\n"); // 0 V in, no offset: step 1 reads 0, in tolerance
+        page_ = std::make_unique<TMainForm>(linkedDriver());
+        QCOMPARE(page_->SetSupGetCardString(page_->SetSup, 0).section("\r\n", 1),
+                 QStringLiteral("Base Address: E800 (simulated)"));
+        write(benchAtTheRun);
+
+        QStringList verdicts;
+        bool failureShown = false;
+        QElapsedTimer running;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!page_->wizardRunning())
+                return;
+            if (page_->CTitle->text() == QStringLiteral("A/D FAILURE"))
+                failureShown = true;
+            const QString verdict =
+                page_->CalibrationPanel ? page_->CalibrationPanel->VerdictLabel->text() : QString();
+            if (!verdict.isEmpty() && (verdicts.isEmpty() || verdicts.last() != verdict))
+                verdicts << verdict;
+            // Two passes at least: a failed pass takes 5 x 65,536 status reads.
+            if (running.elapsed() > 3000 ||
+                (verdictExpected && verdicts.contains(QStringLiteral("In tolerance"))))
+                page_->QuitClick(page_->Quit);
+        });
+        watch.start();
+        page_->show();
+        running.start();
+        page_->CalibButtonClick(page_->CalibButton);
+        watch.stop();
+        if (verdictExpected) {
+            QVERIFY2(verdicts.contains(QStringLiteral("In tolerance")),
+                     qPrintable(verdicts.join('|')));
+            QVERIFY(!failureShown);
+        } else {
+            QVERIFY(failureShown);
+            QVERIFY2(!verdicts.isEmpty(), "no pass was shown");
+            for (const QString& v : verdicts) // "No reading", never a verdict
+                QVERIFY2(v == QStringLiteral("No reading"), qPrintable(verdicts.join('|')));
+        }
     }
 
     void refusedWithoutAnIdentifiedCard() {
