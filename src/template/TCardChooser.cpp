@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TCardChooser::TCardChooser(const QList<core::CalibrationCard>& cards, int selected, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("CardChooser"));
@@ -29,10 +31,10 @@ TCardChooser::TCardChooser(const QList<core::CalibrationCard>& cards, int select
     }
     if (selected >= 0 && selected < CardList->count())
         CardList->setCurrentRow(selected);
-    // Every line whole, and every card in sight up to eight of them.
-    const int rows = std::min<int>(std::max<int>(int(cards.size()), 2), 8);
+    // Every line whole, and every card in sight up to eight of them, without empty rows below.
+    const int rows = std::clamp(int(cards.size()), 1, 8);
     CardList->setMinimumWidth(widest + 2 * CardList->frameWidth() + 24);
-    CardList->setMinimumHeight(rows * CardList->sizeHintForRow(0) + 2 * CardList->frameWidth() + 2);
+    CardList->setFixedHeight(rows * CardList->sizeHintForRow(0) + 2 * CardList->frameWidth() + 2);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("CardChooserButtons"));
