@@ -170,6 +170,19 @@ private slots:
         QCOMPARE(convert(0xE800, 4), uint16_t(410)); // 1 V / 2.44140625 mV = 409.6
     }
 
+    // The simulated card's place is its position on the bench, counted from 1.
+    void cardAddressIsTheBenchPosition() {
+        writeBench("card 0xACA9 0xE800\ncard 0xACA8 0x0300\n");
+        char address[8] = {};
+        QCOMPARE(KordrvCardAddress(0, address, sizeof address), 1u);
+        QCOMPARE(QByteArray(address), QByteArray("1"));
+        QCOMPARE(KordrvCardAddress(1, address, sizeof address), 1u);
+        QCOMPARE(QByteArray(address), QByteArray("2"));
+        QCOMPARE(KordrvCardAddress(2, address, sizeof address), 0u);
+        writeBench("card 0xACA9 0xE800\ndriver missing\n");
+        QCOMPARE(KordrvCardAddress(0, address, sizeof address), 0u); // as QueryCardInfo
+    }
+
     void cardOfItsOwnRefused_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
