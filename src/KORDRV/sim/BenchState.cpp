@@ -324,13 +324,18 @@ std::string benchPath() {
     if (const char* p = std::getenv("HOME"); p && *p) {
         home = p;
     } else {
-        // Without HOME (a service, env -i), the user's home from the password database.
-        std::vector<char> buf(16384);
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found &&
-            found->pw_dir && *found->pw_dir)
-            home = found->pw_dir;
+        // Without HOME (a service, env -i), the user's home from the password database; looked
+        // up once, as the library asks for the path at every port access.
+        static const std::string fromPasswd = [] {
+            std::vector<char> buf(16384);
+            struct passwd entry {};
+            struct passwd* found = nullptr;
+            if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found &&
+                found->pw_dir)
+                return std::string(found->pw_dir);
+            return std::string();
+        }();
+        home = fromPasswd;
     }
     if (home.empty())
         return {};
