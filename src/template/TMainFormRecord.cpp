@@ -37,12 +37,12 @@ void TMainForm::buildRecordControls() {
 void TMainForm::calibrationStarted() {
     if (!CalibrationPanel) // nothing of it exists until the wizard is first used
         CalibrationPanel = new TCalibrationPanel(OutputPanel, centralWidget());
-    QString card =
-        core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
+    QString card = core::cardDescription(CalibCard.deviceId, CalibCard.base)
+                       .section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
         card = SetSup->CardName();
     ++recordRun_;
-    record_.start(QDateTime::currentDateTime(), card.simplified(), CardBase,
+    record_.start(QDateTime::currentDateTime(), card.simplified(), CalibCard.base,
                   driver_.IsSimulated && driver_.IsSimulated());
     recordClock_.start();
     SaveCalibrationRecord1->setEnabled(false);
