@@ -1,7 +1,9 @@
 // The hardware driver library and kordrv-info against fake sysfs trees of regular files.
 #include "KORDRV.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <dlfcn.h>
 #include <functional>
 
 namespace {
@@ -36,10 +40,49 @@ enum class Tree {
     TwoCards,
     TwoCardsFirstRefused,
     TwoCardsSecondNoPermission,
-    NoCard
+    NoCard,
+    BarAtZero,
+    ReadsFail,
+    OpenFailsThenOpens,
+    ReplacedAfterScan,
+    UsersSymlink,
+    UsersRoot,
+    UnreadableDevices,
+    NotUtf8,
+    ForeignVendor
 };
 
+// A resource file whose reads and writes fail with `faultErrno`, as a card taken out of the
+// machine answers ENODEV: the file with this device and inode; calls on it are counted.
+dev_t faultDev = 0;
+ino_t faultIno = 0;
+int faultErrno = 0;
+int faultCalls = 0;
+
+bool faulted(int fd) {
+    struct stat st {};
+    if (faultErrno == 0 || ::fstat(fd, &st) != 0 || st.st_dev != faultDev || st.st_ino != faultIno)
+        return false;
+    ++faultCalls;
+    errno = faultErrno;
+    return true;
+}
+
 } // namespace
+
+// The library's pread and pwrite resolve to these, which hand every other file on to the C
+// library.
+extern "C" ssize_t pread(int fd, void* buf, size_t n, off_t at) {
+    static const auto next =
+        reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pread"));
+    return faulted(fd) ? -1 : next(fd, buf, n, at);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
+    static const auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(
+        ::dlsym(RTLD_NEXT, "pwrite"));
+    return faulted(fd) ? -1 : next(fd, buf, n, at);
+}
 
 Q_DECLARE_METATYPE(Tree)
 
@@ -145,9 +188,36 @@ class tst_KordrvHw : public QObject {
     }
 
     // The resource file of the listed card at `base`.
-    static QString firstCardResource(uint32_t base) {
-        return base == 0xD000 ? "bus/pci/devices/0000:03:00.0/resource2"
-                              : "bus/pci/devices/0000:05:00.0/resource2";
+    QByteArray firstCardResource(Tree tree, uint32_t base) const {
+        const QByteArray dir = root_->filePath("bus/pci/devices/").toLocal8Bit();
+        if (tree == Tree::NotUtf8)
+            return dir + "0000:05:00.\xE9/resource2";
+        return dir + (base == 0xD000 ? "0000:03:00.0/resource2" : "0000:05:00.0/resource2");
+    }
+
+    // What changes between the scan and the first use.
+    void afterScan(Tree tree) {
+        const QString dev = root_->filePath("bus/pci/devices/0000:05:00.0/");
+        switch (tree) {
+        case Tree::OpenFailsThenOpens: {
+            // The first use finds the file unopenable; it is tried again a second later.
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(InPortB(0xE804), uint16_t(KORDRV_NO_DRIVER));
+            QVERIFY(QDir(dev + "resource2").removeRecursively());
+            write(dev + "resource2", QByteArray(4, '\0') + '\x5A' + QByteArray(11, '\0'));
+            const uint16_t again = InPortB(0xE804);
+            if (clock.elapsed() < 900) // not tried again within the second
+                QCOMPARE(again, uint16_t(KORDRV_NO_DRIVER));
+            break;
+        }
+        case Tree::ReplacedAfterScan:
+            write(dev + "vendor", "0x8086\n");
+            write(dev + "device", "0x1234\n");
+            break;
+        default:
+            break;
+        }
     }
 
     // Captures what the library prints on standard error while `run` runs.
@@ -168,7 +238,11 @@ class tst_KordrvHw : public QObject {
 
 private slots:
     void init() {
-        root_ = std::make_unique<QTemporaryDir>();
+        // As root the library accepts a tree only where no other user could have changed it,
+        // so it lies in the test's own folder rather than under /tmp.
+        root_ = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                                "/sysfs-XXXXXX");
+        QVERIFY(root_->isValid());
         qputenv("KORDRV_SYSFS_ROOT", root_->path().toLocal8Bit());
         QFile::setPermissions(root_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
@@ -177,6 +251,11 @@ private slots:
     }
 
     void cleanup() {
+        faultErrno = 0;
+        // A row may have handed the tree to another user, locked its folders or named one in
+        // bytes that are not UTF-8.
+        if (root_)
+            QProcess::execute("rm", {"-rf", root_->path()});
         if (enableReader_ >= 0)
             ::close(enableReader_);
         enableReader_ = -1;
@@ -236,9 +315,6 @@ private slots:
     void buildTree(Tree tree) {
         const QString a = "0000:05:00.0";
         switch (tree) {
-        case Tree::GoodCard:
-            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
-            break;
         case Tree::UnassignedBar:
             addDevice(a, "0x10b5", "0xaca9", 0x0, true, 0x20040101);
             break;
@@ -276,10 +352,11 @@ private slots:
             withoutPermission(addDevice(a, "0x10b5", "0xaca9", 0xE800));
             break;
         case Tree::Lockdown: {
-            // Writes fail as they do under lockdown; opening and reading still work.
+            // Writes fail as they do under lockdown (a FIFO refuses positioned I/O); opening
+            // still works.
             const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800);
             QFile::remove(io);
-            QVERIFY(QFile::link("/dev/full", io));
+            QCOMPARE(::mkfifo(io.toLocal8Bit().constData(), 0600), 0);
             QDir().mkpath(root_->filePath("kernel/security"));
             write(root_->filePath("kernel/security/lockdown"),
                   "none [integrity] confidentiality\n");
@@ -296,6 +373,61 @@ private slots:
         case Tree::NoCard:
             addDevice("0000:04:00.0", "0x8086", "0x1234", 0xC000);
             break;
+        case Tree::BarAtZero:
+            // Start 0 without IORESOURCE_UNSET: still no assignment (port 0 is the DMA
+            // controller's).
+            addDevice(a, "0x10b5", "0xaca9", 0x0, true, 0x40101);
+            break;
+        case Tree::ReadsFail: {
+            // Opens, but every read and write fails (a FIFO refuses positioned I/O).
+            const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+            QFile::remove(io);
+            QCOMPARE(::mkfifo(io.toLocal8Bit().constData(), 0600), 0);
+            break;
+        }
+        case Tree::OpenFailsThenOpens:
+            addDevice(a, "0x10b5", "0xaca9", 0xE800, false, 0x40101, 0x07);
+            break;
+        case Tree::ReplacedAfterScan:
+        case Tree::GoodCard:
+            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+            break;
+        case Tree::UsersSymlink: {
+            // resource2 is another user's link to a file of root's: never followed.
+            const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+            const QString victim = root_->filePath("victim");
+            write(victim, QByteArray(16, '\0'));
+            QFile::remove(io);
+            QVERIFY(QFile::link(victim, io));
+            (void)::lchown(io.toLocal8Bit().constData(), kNobody, kNobody);
+            break;
+        }
+        case Tree::UsersRoot:
+            // A good card in a tree that another user owns.
+            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+            if (::geteuid() == 0)
+                QCOMPARE(::chown(root_->path().toLocal8Bit().constData(), kNobody, kNobody), 0);
+            break;
+        case Tree::UnreadableDevices:
+            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+            QFile::setPermissions(root_->filePath("bus/pci/devices"),
+                                  ::geteuid() == 0
+                                      ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner
+                                      : QFileDevice::Permissions());
+            break;
+        case Tree::NotUtf8: {
+            // A folder name with a byte that is not UTF-8 (0xE9, "é" in Latin-1).
+            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+            const QByteArray dir = root_->filePath("bus/pci/devices/").toLocal8Bit();
+            QCOMPARE(
+                ::rename((dir + "0000:05:00.0").constData(), (dir + "0000:05:00.\xE9").constData()),
+                0);
+            break;
+        }
+        case Tree::ForeignVendor:
+            addDevice(a, "0x8086", "0xaca9", 0xE800, true, 0x40101, 0x07);
+            break;
         }
     }
 
@@ -306,62 +438,132 @@ private slots:
         QTest::addColumn<bool>("warns");
         QTest::addColumn<int>("infoExit");
         QTest::addColumn<QString>("infoText");
-        QTest::addColumn<QString>("useReport"); // on stderr when the cards are first used
-
+        QTest::addColumn<QString>("jsonText");      // in kordrv-info --json's output, as written
+        QTest::addColumn<QStringList>("useWords");  // on stderr when the cards are first used
         QTest::addColumn<QStringList>("untouched"); // resource files no write may reach
+        // What the first card's register +4 (the converter's status) reads at its first
+        // use, -1 when no card is listed: 0x5A as put in the file, or KORDRV_NO_DRIVER,
+        // whose bit 7 is clear, so the wizard never takes it for a finished conversion.
+        QTest::addColumn<int>("status");
+
+        const int dead = KORDRV_NO_DRIVER;
         const QString dev5 = "bus/pci/devices/0000:05:00.0/";
         const QString dev3 = "bus/pci/devices/0000:03:00.0/";
         const QStringList memory5{dev5 + "resource0"};
         const QStringList refused5{dev5 + "resource0", dev5 + "resource2"};
-        QTest::newRow("good card") << Tree::GoodCard << 1 << 0xE800u << false << 0
-                                   << "I/O decoding: on\n  resource file: " << QString() << memory5;
+        const QStringList none;
+        QTest::newRow("good card")
+            << Tree::GoodCard << 1 << 0xE800u << false << 0
+            << "I/O decoding: on\n  resource file: " << QString() << none << memory5 << 0x5A;
         QTest::newRow("unassigned BAR")
             << Tree::UnassignedBar << 0 << 0u << false << 1
-            << "status: refused: the kernel could not assign the I/O BAR" << QString() << refused5;
-        QTest::newRow("disabled BAR")
-            << Tree::DisabledBar << 0 << 0u << false << 1
-            << "status: refused: the kernel disabled the I/O BAR" << QString() << refused5;
-        QTest::newRow("BAR above 0xFFFF")
-            << Tree::BarAbove16Bits << 0 << 0u << false << 1
-            << "I/O BAR 2: base 0x10000, size 16, above 0xFFFF" << QString() << refused5;
+            << "status: refused: the kernel could not assign the I/O BAR" << QString() << none
+            << refused5 << -1;
+        QTest::newRow("BAR at 0 without the unset flag")
+            << Tree::BarAtZero << 0 << 0u << false << 1
+            << "status: refused: the kernel could not assign the I/O BAR (start "
+               "0x0000, flags "
+               "0x00040101)"
+            << "\"bar_assigned\": false" << none << refused5 << -1;
+        QTest::newRow("disabled BAR") << Tree::DisabledBar << 0 << 0u << false << 1
+                                      << "status: refused: the kernel disabled the I/O BAR"
+                                      << QString() << none << refused5 << -1;
+        QTest::newRow("BAR above 0xFFFF") << Tree::BarAbove16Bits << 0 << 0u << false << 1
+                                          << "I/O BAR 2: base 0x10000, size 16, above 0xFFFF"
+                                          << QString() << none << refused5 << -1;
         const QString off = "status: I/O decoding off: I/O decoding is off (command register bit 0 "
-                            "clear), so every read answers 0xFF: ";
+                            "clear), so every read answers 0xFF";
+        // Nothing goes through a card that answers 0xFF to everything.
         QTest::newRow("I/O decoding off")
             << Tree::DecodingOff << 1 << 0xE800u << true << 1
-            << off + "install the udev rule, which switches it on" << QString() << memory5;
-        // This user may write `enable`: no warning at start-up, switched on at the first use.
+            << off + ": install the udev rule, which switches it on, or switch it on "
+                     "with: echo 1 "
+                     "| sudo tee "
+            << QString() << QStringList{"0000:05:00.0: I/O decoding is off", "/enable"} << refused5
+            << dead;
+        // This user may write `enable`: no warning at start-up, switched on at the
+        // first use.
         QTest::newRow("I/O decoding off, switching it on fails")
             << Tree::DecodingOffSwitchFails << 1 << 0xE800u << false << 0
-            << off + "the program switches it on through "
-            << "/enable failed" << memory5;
+            << off + ": the program switches it on through " << QString()
+            << QStringList{"/enable failed: nothing is read from or written to the "
+                           "card"}
+            << refused5 << dead;
         QTest::newRow("I/O decoding off, switched on at first use")
             << Tree::DecodingOffSwitchedOn << 1 << 0xE800u << false << 0
-            << off + "the program switches it on through " << QString() << memory5;
+            << off + ": the program switches it on through " << QString() << none << memory5
+            << 0x5A;
         QTest::newRow("no permission")
             << Tree::NoPermission << 1 << 0xE800u << true << 1
-            << "status: no permission: this user may not open" << QString() << memory5;
+            << "status: no permission: this user may not open" << QString()
+            << QStringList{"this user may not open", "tried again at a later use"} << memory5
+            << dead;
         QTest::newRow("lockdown") << Tree::Lockdown << 1 << 0xE800u << true << 1
-                                  << "kernel lockdown: integrity"
-                                  << "kernel lockdown (integrity) forbids port I/O" << memory5;
+                                  << "kernel lockdown: integrity" << QString()
+                                  << QStringList{"kernel lockdown (integrity) forbids port I/O"}
+                                  << memory5 << dead;
+        QTest::newRow("reads and writes fail")
+            << Tree::ReadsFail << 1 << 0xE800u << false << 0 << "opens for reading and writing"
+            << QString()
+            << QStringList{"0000:05:00.0: reading from ", "/resource2 failed: Illegal seek",
+                           "0000:05:00.0: writing to "}
+            << memory5 << dead;
+        QTest::newRow("fails to open, later opens")
+            << Tree::OpenFailsThenOpens << 1 << 0xE800u << true << 1
+            << "cannot be opened (Is a directory)" << QString()
+            << QStringList{"/resource2: Is a directory; tried again at a later use",
+                           "/resource2 opens again"}
+            << memory5 << 0x5A;
+        QTest::newRow("device replaced after the scan")
+            << Tree::ReplacedAfterScan << 1 << 0xE800u << false << 0
+            << "I/O decoding: on\n  resource file: " << QString()
+            << QStringList{"0000:05:00.0: another device is now at 0000:05:00.0 "
+                           "(vendor 0x8086, "
+                           "device 0x1234, scanned as vendor 0x10B5, device 0xACA9): "
+                           "nothing is "
+                           "read from or written to it"}
+            << refused5 << dead;
+        QTest::newRow("another user's symlink")
+            << Tree::UsersSymlink << 1 << 0xE800u << true << 1
+            << "status: cannot open: cannot open " << QString()
+            << QStringList{"resource2: it is a symbolic link, which is never followed"}
+            << memory5 + QStringList{"victim"} << dead;
+        QTest::newRow("root in another user's folder, run as root")
+            << Tree::UsersRoot << 0 << 0u << false << 1
+            << " belongs to user 65534\n\n0 of 0 card(s) usable."
+            << "\"root_refused\": \"not used" << none << refused5 << -1;
+        QTest::newRow("unreadable devices folder")
+            << Tree::UnreadableDevices << 0 << 0u << false << 1
+            << "/bus/pci/devices: Permission denied.\n"
+            << "\"devices_error\": \"Permission denied\"" << none << refused5 << -1;
+        QTest::newRow("folder name not UTF-8")
+            << Tree::NotUtf8 << 1 << 0xE800u << false << 0 << "program: card 0, base E800"
+            << "\"address\": \"0000:05:00.\\\\xE9\"" << none << none << 0x5A;
+        QTest::newRow("another maker's device with the family's id")
+            << Tree::ForeignVendor << 1 << 0xE800u << false << 0
+            << "0000:05:00.0  vendor 0x8086  device 0xACA9  PCI-RX74-30A"
+            << "\"vendor\": \"0x8086\"" << none << memory5 << 0x5A;
         QTest::newRow("two cards")
             << Tree::TwoCards << 2 << 0xD000u << false << 0 << "program: card 1, base E800"
-            << QString() << memory5 + QStringList{dev3 + "resource0"};
+            << QString() << none << memory5 + QStringList{dev3 + "resource0"} << 0x5A;
         QTest::newRow("two cards, the first refused")
             << Tree::TwoCardsFirstRefused << 1 << 0xE800u << false << 0
-            << "0000:03:00.0  vendor 0x10B5  device 0xACA8  PCI-RX74-30\n  I/O BAR 2: base "
+            << "0000:03:00.0  vendor 0x10B5  device 0xACA8  PCI-RX74-30\n  I/O BAR 2: "
+               "base "
                "0x0000, size 16, unassigned"
-            << QString() << QStringList{dev3 + "resource0", dev3 + "resource2"};
+            << QString() << none << QStringList{dev3 + "resource0", dev3 + "resource2"} << 0x5A;
         QTest::newRow("two cards, the second without permission")
             << Tree::TwoCardsSecondNoPermission << 2 << 0xD000u << true << 0
             << "status: no permission: this user may not open" << QString()
-            << memory5 + QStringList{dev3 + "resource0"};
+            << QStringList{"0000:05:00.0: this user may not open"}
+            << memory5 + QStringList{dev3 + "resource0"} << 0x5A;
         QTest::newRow("no card") << Tree::NoCard << 0 << 0u << false << 1
                                  << "No PCI function with device id 0xACA8 or 0xACA9" << QString()
-                                 << QStringList();
+                                 << none << QStringList() << -1;
     }
 
-    // What the program is given, what the start-up check answers, what kordrv-info says and
-    // that no write strays.
+    // What the program is given, what the start-up check answers, what kordrv-info says, what
+    // the wizard reads at the first use, what stderr says then, and that no write strays.
     void fakeTrees() {
         QFETCH(Tree, tree);
         QFETCH(int, cards);
@@ -369,39 +571,50 @@ private slots:
         QFETCH(bool, warns);
         QFETCH(int, infoExit);
         QFETCH(QString, infoText);
-        QFETCH(QString, useReport);
+        QFETCH(QString, jsonText);
+        QFETCH(QStringList, useWords);
         QFETCH(QStringList, untouched);
+        QFETCH(int, status);
+        if (tree == Tree::UsersRoot && ::geteuid() != 0)
+            QSKIP("only a process running as root refuses another user's tree");
         buildTree(tree);
-        const bool nobody = tree == Tree::NoPermission || tree == Tree::TwoCardsSecondNoPermission;
+        // These rows run as a user who may not open or list what the tree withholds.
+        const bool nobody = tree == Tree::NoPermission ||
+                            tree == Tree::TwoCardsSecondNoPermission ||
+                            tree == Tree::UnreadableDevices;
+        const auto asRowUser = [&](const std::function<int()>& check) {
+            return nobody ? unprivileged(check) : check();
+        };
 
         int count = -1;
         bool warned = false;
         const QByteArray startErr = stderrOf([&] {
-            const auto check = [] {
-                return GetNumCards() * 2 + (InPortB(0x61) == KORDRV_NO_DRIVER ? 1 : 0);
-            };
-            const int r = nobody ? unprivileged(check) : check();
+            const int r = asRowUser(
+                [] { return GetNumCards() * 2 + (InPortB(0x61) == KORDRV_NO_DRIVER ? 1 : 0); });
             count = r / 2;
             warned = r % 2;
         });
         QCOMPARE(count, cards);
         QCOMPARE(warned, warns);
-        if (!warns && !nobody)
-            QCOMPARE(InPortB(0x61), uint16_t(0x00)); // a byte: the driver is there
-        // The diagnosis goes to standard error exactly when the program warns or lists nothing.
+        if (!warns)
+            QCOMPARE(asRowUser([] { return int(InPortB(0x61)); }),
+                     0x00); // the driver is there
+        // The diagnosis goes to standard error exactly when the program warns or lists
+        // nothing.
         QCOMPARE(startErr.contains("What kordrv-info reports:"), warns || cards == 0);
-        // Its first line says which: one of the listed cards is out of reach, or none is listed.
+        // Its first line says which: one of the listed cards is out of reach, or none
+        // is listed.
         if (warns || cards == 0) {
             const QByteArray header = warns ? "libKORDRV: a card cannot be reached. What"
                                             : "libKORDRV: no card found. What";
             QVERIFY2(startErr.startsWith(header), startErr.constData());
-        }
-        if (warns || cards == 0)
             QVERIFY2(startErr.contains(infoText.toUtf8()), startErr.constData());
-        uint32_t id = 0, base = 0;
-        QCOMPARE(QueryCardInfo(0, &id, &base, nullptr, nullptr) != 0, cards > 0);
-        if (cards > 0)
-            QCOMPARE(base, firstBase);
+        }
+        const int listedBase = asRowUser([] {
+            uint32_t id = 0, base = 0;
+            return QueryCardInfo(0, &id, &base, nullptr, nullptr) ? int(base >> 8) : 0;
+        });
+        QCOMPARE(uint(listedBase) << 8, firstBase);
         // The start-up check and the listing only read: nothing reaches `enable`.
         const QString enable = root_->filePath("bus/pci/devices/0000:05:00.0/enable");
         if (QFileInfo(enable).isFile())
@@ -414,9 +627,10 @@ private slots:
         QVERIFY2(out.contains(infoText.toUtf8()), out.constData());
         QProcess* json = runInfo({"--json"}, nobody);
         QCOMPARE(json->exitCode(), infoExit);
+        const QByteArray jsonOut = json->readAllStandardOutput();
+        QVERIFY2(jsonOut.contains(jsonText.toUtf8()), jsonOut.constData());
         QJsonParseError error{};
-        const QJsonObject doc =
-            QJsonDocument::fromJson(json->readAllStandardOutput(), &error).object();
+        const QJsonObject doc = QJsonDocument::fromJson(jsonOut, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(doc["usable"].toInt() > 0, infoExit == 0);
         const QJsonArray functions = doc["functions"].toArray();
@@ -424,36 +638,119 @@ private slots:
                                    [](const QJsonValue& f) { return !f["card_index"].isNull(); })),
                  cards);
 
-        // The kernel sets the command register's bit on the write into `enable`; the fake tree
-        // cannot, so it is set here, before the first use makes that write.
+        // The kernel sets the command register's bit on the write into `enable`; the
+        // fake tree cannot, so it is set here, before the first use makes that write.
         if (tree == Tree::DecodingOffSwitchedOn)
             write(root_->filePath("bus/pci/devices/0000:05:00.0/config"),
                   QByteArray(4, '\0') + char(0x07) + QByteArray(59, '\0'));
+        // The card's status register holds 0x5A (never through a link: those are for the
+        // library to refuse).
+        const QByteArray io = firstCardResource(tree, firstBase);
+        struct stat st {};
+        if (status >= 0 && ::lstat(io.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            const int fd = ::open(io.constData(), O_WRONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, "\x5A", 1, 4), ssize_t(1));
+            ::close(fd);
+        }
         QHash<QString, QByteArray> before;
         for (const QString& f : untouched)
             before[f] = read(root_->filePath(f));
         const QByteArray useErr = stderrOf([&] {
-            if (cards > 0 && !warns) { // the first card's registers read back
-                const QString io = root_->filePath(firstCardResource(firstBase));
-                QByteArray regs = read(io);
-                regs[4] = char(0x5A);
-                write(io, regs);
-                QCOMPARE(InPortB(firstBase + 4), uint16_t(0x5A));
+            afterScan(tree);
+            if (status >= 0) {
+                // A card that was out of reach is tried again a second later: wait for
+                // it.
+                QCOMPARE(asRowUser([&] {
+                             QElapsedTimer clock;
+                             clock.start();
+                             int got = InPortB(firstBase + 4);
+                             while (got != status && clock.elapsed() < 5000) {
+                                 QTest::qWait(50);
+                                 got = InPortB(firstBase + 4);
+                             }
+                             return got == status ? 1 : 0;
+                         }),
+                         1);
             }
-            writeEverywhere();
+            asRowUser([] {
+                writeEverywhere();
+                return 0;
+            });
         });
         for (const QString& f : untouched)
             QVERIFY2(read(root_->filePath(f)) == before[f], qPrintable(f));
-        if (useReport.isEmpty()) {
-            QVERIFY2(!useErr.contains("writing to"), useErr.constData());
-            QVERIFY2(!useErr.contains("switching it on"), useErr.constData());
+        if (useWords.isEmpty()) {
+            QVERIFY2(!useErr.contains("libKORDRV: 0000"), useErr.constData());
         } else {
-            QVERIFY2(useErr.contains(useReport.toUtf8()), useErr.constData());
+            for (const QString& w : useWords)
+                QVERIFY2(useErr.contains(w.toUtf8()), useErr.constData());
         }
         if (tree == Tree::DecodingOffSwitchFails)
             QCOMPARE(read(enable), "1\n");
         if (tree == Tree::DecodingOffSwitchedOn)
             QCOMPARE(readEnablePipe(), QByteArray("1"));
+    }
+
+    // A card taken out while in use answers ENODEV: its descriptor is closed instead of being
+    // read on for ever, the card is reported gone once, and it is looked for again a second
+    // later.
+    void hotRemoval() {
+        const QString io =
+            addDevice("0000:05:00.0", "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+        QFile f(io);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(4) && f.putChar(0x5A) && f.flush());
+        QCOMPARE(GetNumCards(), 1);
+        QCOMPARE(InPortB(0xE804), uint16_t(0x5A));
+        struct stat st {};
+        QCOMPARE(::stat(io.toLocal8Bit().constData(), &st), 0);
+        faultDev = st.st_dev;
+        faultIno = st.st_ino;
+        faultErrno = ENODEV;
+        faultCalls = 0;
+        QElapsedTimer clock;
+        const QByteArray err = stderrOf([&] {
+            clock.start();
+            QCOMPARE(InPortB(0xE804), uint16_t(KORDRV_NO_DRIVER));
+            QCOMPARE(InPort(0xE800), uint16_t(KORDRV_NO_DRIVER));
+            OutPortB(0xE804, 0x48);
+        });
+        if (clock.elapsed() < 900) // within the second nothing more reached the dead file
+            QCOMPARE(faultCalls, 1);
+        QVERIFY2(err.contains("libKORDRV: 0000:05:00.0: " + io.toLocal8Bit() +
+                              ": No such device: the card is gone; it is looked for again"),
+                 err.constData());
+        QCOMPARE(err.count("the card is gone"), 1);
+        // Back in the machine: found again at a later use.
+        faultErrno = 0;
+        QElapsedTimer wait;
+        wait.start();
+        while (InPortB(0xE804) != 0x5A && wait.elapsed() < 5000)
+            QTest::qWait(50);
+        QCOMPARE(InPortB(0xE804), uint16_t(0x5A));
+    }
+
+    // kordrv-info says so when its report is lost, with a status of its own.
+    void infoOutputLost() {
+        addDevice("0000:05:00.0", "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
+        for (const QStringList& args : {QStringList{}, QStringList{"--json"}}) {
+            QProcess p;
+            p.setStandardOutputFile("/dev/full");
+            p.start(QStringLiteral(KORDRV_INFO), args);
+            QVERIFY(p.waitForFinished(20000));
+            QCOMPARE(p.exitCode(), 3);
+            QCOMPARE(p.readAllStandardError(), "kordrv-info: writing the report to "
+                                               "standard output failed: No space left "
+                                               "on device\n");
+        }
+        // Standard output closed.
+        QProcess p;
+        p.start("sh", {"-c", "exec \"$0\" >&-", QStringLiteral(KORDRV_INFO)});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 3);
+        QCOMPARE(p.readAllStandardError(),
+                 "kordrv-info: writing the report to standard output failed: Bad file "
+                 "descriptor\n");
     }
 };
 

@@ -68,19 +68,59 @@ std::string refusal(const PciFunction& f) {
     return {};
 }
 
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when the byte there starts none.
+size_t utf8Length(const std::string& s, size_t i) {
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+        hi = c == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    } else
+        return 0;
+    if (i + n > s.size() || at(i + 1) < lo || at(i + 1) > hi)
+        return 0;
+    for (size_t k = 2; k < n; ++k) {
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF)
+            return 0;
+    }
+    return n;
+}
+
+// A JSON string; a byte that is not part of well-formed UTF-8 (a folder name can hold any)
+// becomes the text \xNN, so the document stays valid and the byte can still be told.
 std::string jsonString(const std::string& s) {
     std::string out = "\"";
-    for (const char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        const size_t n = utf8Length(s, i);
+        char buf[8];
+        if (n == 0) {
+            std::snprintf(buf, sizeof buf, "\\\\x%02X", static_cast<unsigned char>(c));
+            out += buf;
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
         } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out += buf;
         } else {
-            out += c;
+            out.append(s, i, n);
         }
+        i += n;
     }
     return out + "\"";
 }
@@ -102,6 +142,9 @@ std::string accessReason(const PciFunction& f, const CardScan& scan) {
                "): install the udev rule 60-kordrv.rules (or the package), join the kordrv "
                "group and log in again";
     case Access::OpenFailed:
+        if (f.openError == ELOOP)
+            return "cannot open " + f.resourceFile +
+                   ": it is a symbolic link, which is never followed";
         return "cannot open " + f.resourceFile + ": " + std::strerror(f.openError);
     case Access::Lockdown:
         return "kernel lockdown (" + scan.lockdown +
@@ -112,12 +155,15 @@ std::string accessReason(const PciFunction& f, const CardScan& scan) {
         const std::string what = "I/O decoding is off (command register bit 0 clear), so every "
                                  "read answers 0xFF";
         if (f.enableTried)
-            return what + ", and switching it on through " + enable + " failed";
+            return what + ", and switching it on through " + enable +
+                   " failed: nothing is read from or written to the card";
         if (f.mayEnable)
             return what + ": the program switches it on through " + enable +
                    " when it first uses the card";
-        return what + ": install the udev rule, which switches it on, or start the program once "
-                      "as root";
+        return what +
+               ": install the udev rule, which switches it on, or switch it on with: "
+               "echo 1 | sudo tee " +
+               enable;
     }
     }
     return {};
@@ -126,9 +172,16 @@ std::string accessReason(const PciFunction& f, const CardScan& scan) {
 std::string diagnosisText(const CardScan& scan) {
     std::string out;
     out += "sysfs: " + scan.root + "\n";
+    if (!scan.rootRefusal.empty()) {
+        out += "  " + scan.rootRefusal + "\n\n0 of 0 card(s) usable.\n";
+        return out;
+    }
     out += "kernel lockdown: " +
            (scan.lockdown.empty() ? std::string("not reported") : scan.lockdown) + "\n";
-    if (scan.functions.empty())
+    if (scan.devicesError != 0)
+        out += "Cannot read " + scan.root +
+               "/bus/pci/devices: " + std::strerror(scan.devicesError) + ".\n";
+    else if (scan.functions.empty())
         out += "No PCI function with device id 0xACA8 or 0xACA9 under " + scan.root +
                "/bus/pci/devices: the card is not in this machine, or not seated.\n";
     for (const PciFunction& f : scan.functions) {
@@ -170,7 +223,10 @@ std::string diagnosisText(const CardScan& scan) {
 
 std::string diagnosisJson(const CardScan& scan) {
     std::string out =
-        "{\n  \"sysfs\": " + jsonString(scan.root) +
+        "{\n  \"sysfs\": " + jsonString(scan.root) + ",\n  \"root_refused\": " +
+        (scan.rootRefusal.empty() ? "null" : jsonString(scan.rootRefusal)) +
+        ",\n  \"devices_error\": " +
+        (scan.devicesError == 0 ? "null" : jsonString(std::strerror(scan.devicesError))) +
         ",\n  \"lockdown\": " + (scan.lockdown.empty() ? "null" : jsonString(scan.lockdown)) +
         ",\n  \"usable\": " + std::to_string(scan.reachableCount()) + ",\n  \"functions\": [";
     const char* sep = "";
@@ -199,6 +255,13 @@ std::string diagnosisJson(const CardScan& scan) {
     }
     out += scan.functions.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
+}
+
+std::string readFailure(const PciFunction& f, int error, long got, int width) {
+    if (got >= 0)
+        return "reading from " + f.resourceFile + " gave " + std::to_string(got) + " of " +
+               std::to_string(width) + " bytes";
+    return "reading from " + f.resourceFile + " failed: " + std::strerror(error);
 }
 
 std::string writeFailure(const PciFunction& f, const CardScan& scan, int error) {

@@ -16,6 +16,10 @@ std::string accessReason(const PciFunction& f, const CardScan& scan);
 std::string diagnosisText(const CardScan& scan);
 std::string diagnosisJson(const CardScan& scan);
 
+// Why a read of `width` bytes through a card's resource file failed: `got` bytes came (a short
+// read), or -1 with `error` the errno.
+std::string readFailure(const PciFunction& f, int error, long got, int width);
+
 // Why a write through a card's resource file failed (`error` is the errno).
 std::string writeFailure(const PciFunction& f, const CardScan& scan, int error);
 

@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifndef KORDRV_VENDOR_ID
 #define KORDRV_VENDOR_ID -1 // unknown maker id: match on the device id alone
@@ -31,17 +34,6 @@ bool readHexFile(const std::string& path, unsigned long& value) {
     const bool ok = std::fscanf(f, "%lx", &value) == 1;
     std::fclose(f);
     return ok;
-}
-
-// Command register bit 0 from the first bytes of config space, which every user may read.
-int ioDecoding(const std::string& dev) {
-    const int fd = ::open((dev + "/config").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    unsigned char command = 0;
-    const ssize_t n = ::pread(fd, &command, 1, 4);
-    ::close(fd);
-    return n == 1 ? (command & 1) : -1;
 }
 
 BarState barState(uint64_t start, uint64_t end, uint64_t flags) {
@@ -76,7 +68,45 @@ void readIoBar(PciFunction& f) {
     std::fclose(file);
 }
 
+std::string hex(unsigned long long v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%04llX", v);
+    return buf;
+}
+
+// Every folder from / down to `path`, each checked with `statFn` (lstat or stat).
+std::string untrustedFolder(const std::string& path, int (*statFn)(const char*, struct stat*)) {
+    std::vector<std::string> folders{"/"};
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if ((i == path.size() || path[i] == '/') && path[i - 1] != '/')
+            folders.push_back(path.substr(0, i));
+    }
+    for (const std::string& folder : folders) {
+        struct stat st {};
+        if (statFn(folder.c_str(), &st) != 0)
+            return folder + ": " + std::strerror(errno);
+        if (st.st_uid != 0)
+            return folder + " belongs to user " + std::to_string(st.st_uid);
+        // A link's own mode bits mean nothing; who may change it is up to its folder.
+        if (!S_ISLNK(st.st_mode) &&
+            ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != 0)))
+            return folder + " may be written by other users";
+    }
+    return {};
+}
+
 } // namespace
+
+// Command register bit 0 from the first bytes of config space, which every user may read.
+int readDecoding(const std::string& dev) {
+    const int fd = ::open((dev + "/config").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    unsigned char command = 0;
+    const ssize_t n = ::pread(fd, &command, 1, 4);
+    ::close(fd);
+    return n == 1 ? (command & 1) : -1;
+}
 
 int CardScan::listedCount() const {
     return int(std::count_if(functions.begin(), functions.end(),
@@ -97,7 +127,7 @@ uint16_t CardScan::startupCheck() const {
 }
 
 int probeOpen(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return errno;
     ::close(fd);
@@ -107,6 +137,31 @@ int probeOpen(const std::string& path) {
 std::string sysfsRoot() {
     const char* v = ::secure_getenv("KORDRV_SYSFS_ROOT");
     return v && *v ? v : "/sys";
+}
+
+std::string untrustedRootReason(const std::string& root) {
+    if (root.empty() || root[0] != '/')
+        return "it is not an absolute path";
+    if (std::string why = untrustedFolder(root, ::lstat); !why.empty())
+        return why;
+    char resolved[PATH_MAX];
+    if (!::realpath(root.c_str(), resolved))
+        return root + ": " + std::strerror(errno);
+    return untrustedFolder(resolved, ::stat);
+}
+
+CardScan scanSysfs(const OpenProbe& probe) {
+    const std::string root = sysfsRoot();
+    if (::geteuid() == 0 && root != "/sys") {
+        std::string why = untrustedRootReason(root);
+        if (!why.empty()) {
+            CardScan refused;
+            refused.root = root;
+            refused.rootRefusal = "not used while running as root: " + why;
+            return refused;
+        }
+    }
+    return scanCards(root, probe);
 }
 
 long configuredVendorId() {
@@ -150,11 +205,15 @@ CardScan scanCards(const std::string& root, const OpenProbe& probe, long vendorI
     const std::string dir = root + "/bus/pci/devices";
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
+        errno = 0;
         while (dirent* e = ::readdir(d)) {
             if (e->d_name[0] != '.')
                 names.emplace_back(e->d_name);
         }
+        scan.devicesError = errno;
         ::closedir(d);
+    } else {
+        scan.devicesError = errno;
     }
     std::sort(names.begin(), names.end()); // bus order gives stable card indices
     int index = 0;
@@ -172,7 +231,7 @@ CardScan scanCards(const std::string& root, const OpenProbe& probe, long vendorI
         f.vendorId = uint32_t(vendor);
         f.deviceId = uint32_t(device);
         readIoBar(f);
-        f.decoding = ioDecoding(f.path);
+        f.decoding = readDecoding(f.path);
         f.mayEnable = ::faccessat(AT_FDCWD, (f.path + "/enable").c_str(), W_OK, AT_EACCESS) == 0;
         if (f.bar == BarState::Assigned) {
             // A refused card is never opened: nothing may go through its resource file.
@@ -187,16 +246,37 @@ CardScan scanCards(const std::string& root, const OpenProbe& probe, long vendorI
     return scan;
 }
 
+std::string changedSinceScan(const PciFunction& f) {
+    unsigned long vendor = 0, device = 0;
+    if (!readHexFile(f.path + "/vendor", vendor) || !readHexFile(f.path + "/device", device))
+        return "the card is gone from " + f.path;
+    if (vendor != f.vendorId || device != f.deviceId)
+        return "another device is now at " + f.address + " (vendor " + hex(vendor) + ", device " +
+               hex(device) + ", scanned as vendor " + hex(f.vendorId) + ", device " +
+               hex(f.deviceId) + ")";
+    PciFunction now;
+    now.path = f.path;
+    readIoBar(now);
+    if (now.ioBar != f.ioBar || now.ioStart != f.ioStart || now.ioEnd != f.ioEnd ||
+        now.bar != f.bar)
+        return "the I/O BAR of " + f.address + " changed since the scan (now " +
+               (now.ioBar < 0 ? std::string("none")
+                              : "BAR " + std::to_string(now.ioBar) + " at " + hex(now.ioStart)) +
+               ")";
+    return {};
+}
+
 bool enableDecoding(PciFunction& f) {
     if (f.decoding != 0 || !f.listed() || !f.mayEnable)
         return f.decoding != 0;
     f.enableTried = true;
-    const int fd = ::open((f.path + "/enable").c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = ::open((f.path + "/enable").c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) {
+        // The command register read back below tells whether the write took effect.
         (void)!::write(fd, "1", 1);
         ::close(fd);
     }
-    f.decoding = ioDecoding(f.path);
+    f.decoding = readDecoding(f.path);
     return f.decoding != 0;
 }
 

@@ -46,7 +46,9 @@ struct PciFunction {
 
 struct CardScan {
     std::string root;
-    std::string lockdown; // the active lockdown mode ("none", "integrity", ...); empty: unknown
+    std::string rootRefusal; // why a root other than /sys was not used; empty when it was
+    int devicesError = 0;    // errno of reading <root>/bus/pci/devices; 0 when it was read
+    std::string lockdown;    // the active lockdown mode ("none", "integrity", ...); empty: unknown
     std::vector<PciFunction> functions;
 
     bool lockedDown() const { return !lockdown.empty() && lockdown != "none"; }
@@ -57,13 +59,23 @@ struct CardScan {
     uint16_t startupCheck() const;
 };
 
-// Opens `path` for reading and writing and closes it again; returns 0 or the errno.
+// Opens `path` for reading and writing, never through a symbolic link, and closes it again;
+// returns 0 or the errno.
 using OpenProbe = std::function<int(const std::string& path)>;
 int probeOpen(const std::string& path);
 
-// The sysfs root in use: $KORDRV_SYSFS_ROOT (ignored in a program running with raised
+// The sysfs root asked for: $KORDRV_SYSFS_ROOT (ignored in a program running with raised
 // privileges), else /sys.
 std::string sysfsRoot();
+
+// Why `root` may not steer the accesses of a process whose effective user is root: it, or a
+// folder on its path (before and after symbolic links are resolved), belongs to another user or
+// may be written by one. Empty when it belongs to root alone.
+std::string untrustedRootReason(const std::string& root);
+
+// scanCards() over sysfsRoot(); as root, a root other than /sys that another user could have
+// prepared gives no function at all, and says why in `rootRefusal`.
+CardScan scanSysfs(const OpenProbe& probe = probeOpen);
 
 // The mode in brackets of <root>/kernel/security/lockdown; empty when the file is absent.
 std::string lockdownMode(const std::string& root);
@@ -75,6 +87,13 @@ long configuredVendorId();
 // matches any maker.
 CardScan scanCards(const std::string& root, const OpenProbe& probe = probeOpen,
                    long vendorId = configuredVendorId());
+
+// Command register bit 0 from <dev>/config, which every user may read: 1 on, 0 off, -1 unknown.
+int readDecoding(const std::string& dev);
+
+// Why the function at f.path is no longer the one scanned (its vendor, device or I/O BAR
+// changed, or it is gone); empty when it is the same.
+std::string changedSinceScan(const PciFunction& f);
 
 // Switches on the function's I/O decoding through <path>/enable when it is off and this process
 // may; returns whether decoding is on afterwards.

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,10 +21,18 @@ namespace {
 
 constexpr uint32_t kStartupCheckPort = 0x61;
 
+// A card whose resource file cannot be used is tried again at a later use, at most this often.
+constexpr std::chrono::seconds kRetryInterval{1};
+
 struct Card {
     kordrv::PciFunction* function = nullptr;
     int fd = -1;
     bool openTried = false;
+    std::chrono::steady_clock::time_point nextTry{};
+    // What was last said on stderr about why the card cannot be used; said again only when it
+    // changes, so a wizard polling a dead card does not flood the terminal.
+    std::string reported;
+    bool readFailureReported = false;
     bool writeFailureReported = false;
 };
 
@@ -39,12 +49,15 @@ public:
             return;
         closeAll();
         cards.clear();
-        scan_ = kordrv::scanCards(root);
+        scan_ = kordrv::scanSysfs();
         scanned_ = true;
         diagnosisShown_ = false;
         for (kordrv::PciFunction& f : scan_.functions) {
-            if (f.listed())
-                cards.push_back(Card{&f});
+            if (f.listed()) {
+                Card c;
+                c.function = &f;
+                cards.push_back(std::move(c));
+            }
         }
     }
 
@@ -62,13 +75,69 @@ public:
         return nullptr;
     }
 
+    // The card's resource file, opened at its first use and again after a failure (at most
+    // once a second). Nothing goes through it while decoding is off, or when the function at
+    // its address is no longer the one scanned.
     bool open(Card& c) {
-        if (!c.openTried) {
-            c.openTried = true;
-            switchOnDecoding(*c.function);
-            c.fd = ::open(c.function->resourceFile.c_str(), O_RDWR | O_CLOEXEC);
+        if (c.fd >= 0)
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (c.openTried && now < c.nextTry)
+            return false;
+        c.openTried = true;
+        c.nextTry = now + kRetryInterval;
+        kordrv::PciFunction& f = *c.function;
+        if (!switchOnDecoding(f)) {
+            report(c, kordrv::accessReason(f, scan_));
+            return false;
         }
-        return c.fd >= 0;
+        const int fd = ::open(f.resourceFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            const int error = errno;
+            f.openError = error;
+            kordrv::settleAccess(f, scan_.lockedDown());
+            report(c, kordrv::accessReason(f, scan_) + "; tried again at a later use");
+            return false;
+        }
+        // Opened first, checked after: a function swapped in between is caught as well.
+        const std::string changed = kordrv::changedSinceScan(f);
+        if (!changed.empty()) {
+            ::close(fd);
+            report(c, changed + ": nothing is read from or written to it");
+            return false;
+        }
+        f.openError = 0;
+        kordrv::settleAccess(f, scan_.lockedDown());
+        if (!c.reported.empty())
+            std::fprintf(stderr, "libKORDRV: %s: %s opens again\n", f.address.c_str(),
+                         f.resourceFile.c_str());
+        c.reported.clear();
+        c.readFailureReported = false;
+        c.writeFailureReported = false;
+        c.fd = fd;
+        return true;
+    }
+
+    // A failed read or write. ENODEV is a card taken out of the machine (or its driver
+    // unbound): its descriptor is dead, so it is closed and the card looked for again.
+    void accessFailed(Card& c, int error, bool reading, long got, int width) {
+        if (error == ENODEV && got < 0) {
+            ::close(c.fd);
+            c.fd = -1;
+            c.nextTry = std::chrono::steady_clock::now() + kRetryInterval;
+            const std::string changed = kordrv::changedSinceScan(*c.function);
+            report(c, (changed.empty() ? c.function->resourceFile + ": " + std::strerror(error)
+                                       : changed) +
+                          ": the card is gone; it is looked for again at a later use");
+            return;
+        }
+        bool& reported = reading ? c.readFailureReported : c.writeFailureReported;
+        if (reported)
+            return;
+        reported = true;
+        const std::string why = reading ? kordrv::readFailure(*c.function, error, got, width)
+                                        : kordrv::writeFailure(*c.function, scan_, error);
+        std::fprintf(stderr, "libKORDRV: %s: %s\n", c.function->address.c_str(), why.c_str());
     }
 
     uint16_t startupCheck() {
@@ -84,28 +153,27 @@ public:
         return int32_t(cards.size());
     }
 
-    void reportWriteFailure(Card& c, int error) {
-        if (c.writeFailureReported)
-            return;
-        c.writeFailureReported = true;
-        std::fprintf(stderr, "libKORDRV: %s\n",
-                     kordrv::writeFailure(*c.function, scan_, error).c_str());
-    }
-
     std::vector<Card> cards;
 
 private:
-    // A card left without I/O decoding answers 0xFF to everything; switch it on where this user
-    // may, as a bound kernel driver would. Only at the card's first use: the start-up check and
-    // the card listing write nothing to the device.
-    void switchOnDecoding(kordrv::PciFunction& f) {
-        if (f.decoding != 0)
-            return;
-        kordrv::enableDecoding(f);
+    // A card left without I/O decoding answers 0xFF to everything, which reads as a finished
+    // conversion; switch it on where this user may, as a bound kernel driver would. Only at the
+    // card's first use: the start-up check and the card listing write nothing to the device.
+    // Returns whether decoding is on (or cannot be told).
+    bool switchOnDecoding(kordrv::PciFunction& f) {
+        if (f.decoding == 0 && f.mayEnable && !f.enableTried)
+            kordrv::enableDecoding(f);
+        else if (f.decoding == 0)
+            f.decoding = kordrv::readDecoding(f.path); // switched on meanwhile, by hand
         kordrv::settleAccess(f, scan_.lockedDown());
-        if (f.enableTried && f.access == kordrv::Access::NotDecoding)
-            std::fprintf(stderr, "libKORDRV: %s: %s\n", f.address.c_str(),
-                         kordrv::accessReason(f, scan_).c_str());
+        return f.decoding != 0;
+    }
+
+    void report(Card& c, const std::string& why) {
+        if (why == c.reported)
+            return;
+        c.reported = why;
+        std::fprintf(stderr, "libKORDRV: %s: %s\n", c.function->address.c_str(), why.c_str());
     }
 
     // The program warns or lists no card: tell the technician why, once, on standard error.
@@ -150,11 +218,15 @@ uint16_t readPort(uint32_t port, uint32_t width) {
     Card* c = hw().cardAt(port, width, offset);
     if (!c)
         return width == 1 ? 0xFF : 0xFFFF;
+    // A card that cannot be read answers with bit 7 clear, never as a finished conversion.
     if (!hw().open(*c))
         return KORDRV_NO_DRIVER;
     unsigned char buf[2] = {0xFF, 0xFF};
-    if (::pread(c->fd, buf, width, offset) != ssize_t(width))
-        return width == 1 ? 0xFF : 0xFFFF;
+    const ssize_t got = ::pread(c->fd, buf, width, offset);
+    if (got != ssize_t(width)) {
+        hw().accessFailed(*c, errno, true, got, int(width));
+        return KORDRV_NO_DRIVER;
+    }
     return width == 1 ? buf[0] : uint16_t(buf[0] | (buf[1] << 8));
 }
 
@@ -166,8 +238,9 @@ void writePort(uint32_t port, uint32_t value, uint32_t width) {
     if (!c || !hw().open(*c))
         return; // never touch a port that is not one of our cards
     const unsigned char buf[2] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
-    if (::pwrite(c->fd, buf, width, offset) != ssize_t(width))
-        hw().reportWriteFailure(*c, errno);
+    const ssize_t put = ::pwrite(c->fd, buf, width, offset);
+    if (put != ssize_t(width))
+        hw().accessFailed(*c, put < 0 ? errno : EIO, false, put < 0 ? -1 : long(put), int(width));
 }
 
 } // namespace
