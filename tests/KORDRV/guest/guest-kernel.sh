@@ -128,22 +128,45 @@ words off-count-0 info 'I/O decoding: off'
 expect off-count-0 probe "$good"
 expect off-count-0 state 'enable=1 decoding=1 io=600:root'
 
+# Root, decoding off while the kernel counts an enable already: another "1" into `enable` would
+# only raise the count, so the command register is set instead.
+expect off-count-1 state 'enable=1 decoding=0 io=600:root'
+expect off-count-1 info-exit 0
+words off-count-1 info 'the program switches it on through /sys/bus/pci/devices/0000:00:01.0/config when it first uses the card'
+expect off-count-1 probe "$good"
+nowords off-count-1 err 'libKORDRV'
+expect off-count-1 state 'enable=1 decoding=1 io=600:root'
+
 # A member of kordrv before the udev rule ran: no permission, said.
+expect user-without-rule state 'enable=1 decoding=1 io=600:root'
 expect user-without-rule info-exit 1
 words user-without-rule info 'status: no permission: this user may not open /sys/bus/pci/devices/0000:00:01.0/resource1 (Permission denied)'
 expect user-without-rule probe "$refused"
 words user-without-rule err 'a card cannot be reached'
 
 # The same user after the rule's command ran: the round trip works.
+expect user-after-rule state 'enable=1 decoding=1 io=660:kordrv'
 expect user-after-rule info-exit 0
 words user-after-rule info 'status: usable'
 expect user-after-rule probe "$good"
 nowords user-after-rule err 'libKORDRV'
 
-# That user with decoding off, `enable` root's: unreachable, said.
+# That user with decoding off, `enable` root's: unreachable, said, with the one command that
+# helps while the kernel counts an enable; nothing read or written.
+expect user-off state 'enable=1 decoding=0 io=660:kordrv'
 expect user-off info-exit 1
-words user-off info 'status: I/O decoding off'
+words user-off info 'the kernel counts 1 enable(s) already, so only the command register helps: switch it on with: sudo setpci -s 0000:00:01.0 COMMAND=0x1:0x1'
 words user-off err 'a card cannot be reached'
+expect user-off probe "$refused"
+
+# The same with `enable` writable by the group: the kernel still wants CAP_SYS_ADMIN, so the
+# user cannot switch decoding on either.
+expect user-off-enable-writable state 'enable=1 decoding=0 io=660:kordrv'
+expect user-off-enable-writable info-exit 1
+words user-off-enable-writable info 'so only the command register helps: switch it on with: sudo setpci -s 0000:00:01.0 COMMAND=0x1:0x1'
+words user-off-enable-writable err 'a card cannot be reached'
+expect user-off-enable-writable probe "$refused"
+expect user-off-enable-writable state 'enable=1 decoding=0 io=660:kordrv'
 
 # lockdown=integrity: the resource file opens and reads reach the device, but nothing can be
 # written, so the card is unreachable.
@@ -152,6 +175,17 @@ expect lockdown info-exit 1
 words lockdown info 'kernel lockdown: integrity'
 words lockdown info 'status: lockdown'
 words lockdown err 'a card cannot be reached'
+expect lockdown probe "$refused"
+
+# microvm's PCIe host bridge has no I/O window: the kernel lists no range for the I/O BAR and
+# makes no resource file, but config space still declares BAR 1 as I/O.
+expect microvm resource '0x0000000000000000 0x0000000000000000 0x0000000000000000 bar1=01000000'
+expect microvm state 'enable=0 decoding=0 io=none'
+expect microvm info-exit 1
+words microvm info 'I/O BAR 1: declared in config space, no range listed by the kernel, unassigned'
+words microvm info 'status: refused: the kernel could not assign the I/O BAR: config space declares BAR 1 as I/O'
+expect microvm probe 'cards=0 check=0x0000'
+words microvm err 'no card found'
 
 echo "guest test: $elapsed s for three boots"
 [ "$fails" -eq 0 ] || { echo "$fails check(s) failed; logs in $work"; exit 1; }
