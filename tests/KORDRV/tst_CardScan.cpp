@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QCoreApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 class tst_CardScan : public QObject {
@@ -130,6 +135,94 @@ private slots:
         QVERIFY2(json.find("\"sysfs\": \"/tmp/a\\\"b\\\\c\\u000a\"") != std::string::npos,
                  json.c_str());
         QVERIFY(json.find("\"functions\": []") != std::string::npos);
+    }
+
+    // Well-formed UTF-8 passes as it is; every byte outside it becomes the text \xNN, so the
+    // JSON stays valid whatever bytes a folder name holds.
+    void jsonKeepsUtf8AndEscapesOtherBytes_data() {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QByteArray>("written"); // between the quotes, as kordrv-info writes it
+        QTest::newRow("two-byte character") << QByteArray("/t\xC3\xBC") << QByteArray("/t\xC3\xBC");
+        QTest::newRow("four-byte character")
+            << QByteArray("/\xF0\x9F\x98\x80") << QByteArray("/\xF0\x9F\x98\x80");
+        QTest::newRow("Latin-1 byte") << QByteArray("/caf\xE9") << QByteArray("/caf\\\\xE9");
+        QTest::newRow("overlong slash") << QByteArray("/\xC0\xAF") << QByteArray("/\\\\xC0\\\\xAF");
+        QTest::newRow("surrogate half")
+            << QByteArray("/\xED\xA0\x80") << QByteArray("/\\\\xED\\\\xA0\\\\x80");
+        QTest::newRow("cut short at the end")
+            << QByteArray("/\xE2\x82") << QByteArray("/\\\\xE2\\\\x82");
+        QTest::newRow("above U+10FFFF")
+            << QByteArray("/\xF4\x90\x80\x80") << QByteArray("/\\\\xF4\\\\x90\\\\x80\\\\x80");
+    }
+
+    void jsonKeepsUtf8AndEscapesOtherBytes() {
+        QFETCH(QByteArray, root);
+        QFETCH(QByteArray, written);
+        kordrv::CardScan scan;
+        scan.root = root.toStdString();
+        const std::string json = kordrv::diagnosisJson(scan);
+        QVERIFY2(json.find("\"sysfs\": \"" + written.toStdString() + "\"") != std::string::npos,
+                 json.c_str());
+    }
+
+    // Which trees a process running as root takes: only those no other user could change.
+    void untrustedRoots_data() {
+        QTest::addColumn<QString>("setup");  // what is done to <dir>/tree before the check
+        QTest::addColumn<QString>("reason"); // in the answer, after <dir>; empty: taken
+        QTest::newRow("root's, 0755") << ""
+                                      << "";
+        QTest::newRow("writable by all") << "chmod 0777"
+                                         << "/tree may be written by other users";
+        QTest::newRow("writable by a group not root's") << "chmod 0775, group 65534"
+                                                        << "/tree may be written by other users";
+        QTest::newRow("another user's") << "owner 65534"
+                                        << "/tree belongs to user 65534";
+        QTest::newRow("through another user's folder") << "via a link in a folder of user 65534"
+                                                       << "/users belongs to user 65534";
+        QTest::newRow("root's link to another user's folder")
+            << "root's link to a folder of user 65534"
+            << "/users belongs to user 65534";
+    }
+
+    void untrustedRoots() {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        if (::geteuid() != 0)
+            QSKIP("the owners of the folders can only be set by root");
+        QTemporaryDir dir(QCoreApplication::applicationDirPath() + "/roots-XXXXXX");
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QByteArray base = QFile::encodeName(dir.path());
+        QByteArray tree = base + "/tree";
+        QCOMPARE(::mkdir(tree.constData(), 0755), 0);
+        QCOMPARE(::chmod(tree.constData(), 0755), 0);
+        const QByteArray users = base + "/users";
+        if (setup == "chmod 0777")
+            QCOMPARE(::chmod(tree.constData(), 0777), 0);
+        if (setup == "chmod 0775, group 65534") {
+            QCOMPARE(::chown(tree.constData(), 0, 65534), 0);
+            QCOMPARE(::chmod(tree.constData(), 0775), 0);
+        }
+        if (setup == "owner 65534")
+            QCOMPARE(::chown(tree.constData(), 65534, 65534), 0);
+        if (setup.startsWith("via a link") || setup.startsWith("root's link")) {
+            QCOMPARE(::mkdir(users.constData(), 0755), 0);
+            QCOMPARE(::chown(users.constData(), 65534, 65534), 0);
+            if (setup.startsWith("via a link")) { // <users>/link -> <tree>
+                QCOMPARE(::symlink(tree.constData(), (users + "/link").constData()), 0);
+                tree = users + "/link";
+            } else { // <base>/link -> <users>
+                QCOMPARE(::symlink(users.constData(), (base + "/link").constData()), 0);
+                tree = base + "/link";
+            }
+        }
+        const QString why = QString::fromStdString(kordrv::untrustedRootReason(tree.toStdString()));
+        if (reason.isEmpty())
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        else
+            QCOMPARE(why, QString::fromLocal8Bit(base) + reason);
     }
 };
 

@@ -25,6 +25,28 @@ lib="$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/settings-rx7430" | awk '/libKORDR
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix"/share/applications/*.desktop || fails=$((fails + 1))
 fi
+# --help and --version print and succeed; without a display the installed program gives advice
+# that fits where it runs (no scripts/run outside a checkout), while the build tree's does.
+for c in settings-rx7430 settings-rx7430-sim; do
+    out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$c" --version)" &&
+        [ "$out" = "settings-rx7430 $(sed -n 's/^project(Settings VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+        { echo "$c --version: $out"; fails=$((fails + 1)); }
+    out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$c" --help)" &&
+        grep -q "^usage: settings-rx7430 \[--help | --version\]$" <<<"$out" ||
+        { echo "$c --help: $out"; fails=$((fails + 1)); }
+done
+set +e
+installed="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/settings-rx7430" 2>&1)"
+installedStatus=$?
+checkout="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_LIBRARY_PATH="$build/kordrv/sim" "$build/src/Settings" 2>&1)"
+checkoutStatus=$?
+set -e
+[ "$installedStatus" -eq 1 ] && grep -q "^settings-rx7430: no graphical display" <<<"$installed" &&
+    ! grep -q scripts/run <<<"$installed" ||
+    { echo "installed, without a display ($installedStatus): $installed"; fails=$((fails + 1)); }
+[ "$checkoutStatus" -eq 1 ] && grep -q "use scripts/run" <<<"$checkout" ||
+    { echo "build tree, without a display ($checkoutStatus): $checkout"; fails=$((fails + 1)); }
+
 # The launcher finds the simulated library; SIGTERM ends the program cleanly.
 export KORDRV_SIM_STATE="$prefix/bench" QT_QPA_PLATFORM=offscreen
 "$prefix/bin/settings-rx7430-sim" 2>"$prefix/err.txt" &
@@ -36,5 +58,5 @@ if wait "$pid"; then :; else
     cat "$prefix/err.txt"
     fails=$((fails + 1))
 fi
-echo "$((18 - fails)) passed, $fails failed"
+echo "$((22 - fails)) passed, $fails failed"
 [ "$fails" -eq 0 ]
