@@ -706,6 +706,81 @@ private slots:
         QCOMPARE(decodingOf(tree), status == 0x5A && decodingBefore == 0 ? 1 : decodingBefore);
     }
 
+    // The fake trees answer as Debian 12's kernel answered in the guest test (its "kernel io"
+    // lines, on a window of 256 ports; here 16): a byte count, or the errno.
+    void fakeKernelAnswersAsMeasured_data() {
+        QTest::addColumn<QString>("file"); // "resource2" (I/O), "resource0" (memory), "config"
+        QTest::addColumn<bool>("writing");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("lockdown");
+        QTest::addColumn<bool>("decoding");
+        QTest::addColumn<int>("result");    // bytes moved, or -errno
+        QTest::addColumn<int>("firstByte"); // what a read gave first, -1 unchecked
+        const QString io = "resource2";
+        QTest::newRow("read 1") << io << false << 1 << 0 << false << true << 1 << 0x5A;
+        QTest::newRow("read 2") << io << false << 2 << 0 << false << true << 2 << 0x5A;
+        QTest::newRow("read 4") << io << false << 4 << 0 << false << true << 4 << 0x5A;
+        QTest::newRow("read 3") << io << false << 3 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("read 8") << io << false << 8 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("read 8192, as cat does")
+            << io << false << 8192 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("read at the end") << io << false << 1 << 16 << false << true << 0 << -1;
+        QTest::newRow("read 2 across the end")
+            << io << false << 2 << 15 << false << true << 1 << -1;
+        QTest::newRow("write 1") << io << true << 1 << 0 << false << true << 1 << -1;
+        QTest::newRow("write 3") << io << true << 3 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("write at the end") << io << true << 1 << 16 << false << true << -EFBIG << -1;
+        QTest::newRow("write 2 across the end")
+            << io << true << 2 << 15 << false << true << 1 << -1;
+        QTest::newRow("decoding off: read 1")
+            << io << false << 1 << 0 << false << false << 1 << 0xFF;
+        QTest::newRow("decoding off: write 1") << io << true << 1 << 0 << false << false << 1 << -1;
+        QTest::newRow("lockdown: read 1") << io << false << 1 << 0 << true << true << 1 << 0x5A;
+        QTest::newRow("lockdown: write 1") << io << true << 1 << 0 << true << true << -EPERM << -1;
+        QTest::newRow("lockdown: write 3") << io << true << 3 << 0 << true << true << -EPERM << -1;
+        QTest::newRow("lockdown: write at the end")
+            << io << true << 1 << 16 << true << true << -EFBIG << -1;
+        QTest::newRow("lockdown: write 2 across the end")
+            << io << true << 2 << 15 << true << true << -EPERM << -1;
+        QTest::newRow("config write") << "config" << true << 1 << 4 << false << true << 1 << -1;
+        QTest::newRow("lockdown: config write")
+            << "config" << true << 1 << 4 << true << true << -EPERM << -1;
+        QTest::newRow("memory BAR read")
+            << "resource0" << false << 4 << 0 << false << true << -EIO << -1;
+    }
+
+    void fakeKernelAnswersAsMeasured() {
+        QFETCH(QString, file);
+        QFETCH(bool, writing);
+        QFETCH(int, count);
+        QFETCH(int, offset);
+        QFETCH(bool, lockdown);
+        QFETCH(bool, decoding);
+        QFETCH(int, result);
+        QFETCH(int, firstByte);
+        const QString dev = root_->filePath("bus/pci/devices/0000:05:00.0/");
+        addDevice("0000:05:00.0", "0x10b5", "0xaca9", 0xE800, true, 0x40101, decoding ? 0x07 : 0);
+        write(dev + "resource2", QByteArray(16, '\x5A'));
+        if (lockdown) {
+            QDir().mkpath(root_->filePath("kernel/security"));
+            write(root_->filePath("kernel/security/lockdown"),
+                  "none [integrity] confidentiality\n");
+        }
+        FakeKernel::setRoot(QFileInfo(root_->path()).canonicalFilePath().toStdString());
+        const int fd = ::open((dev + file).toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QByteArray buf(count, '\0');
+        errno = 0;
+        const ssize_t n = writing ? ::pwrite(fd, buf.constData(), size_t(count), offset)
+                                  : ::pread(fd, buf.data(), size_t(count), offset);
+        const int error = errno;
+        ::close(fd);
+        QCOMPARE(n < 0 ? -error : int(n), result);
+        if (firstByte >= 0)
+            QCOMPARE(int(uchar(buf[0])), firstByte);
+    }
+
     // A card taken out while in use answers ENODEV: its descriptor is closed instead of being
     // read on for ever, the card is reported gone once, and it is looked for again a second
     // later.
