@@ -57,12 +57,13 @@ printf '%s\n' "${cmd//\$\$/\$}" >"$root/etc/kordrv/rule-command"
 # usable KVM; with a virtual clock driven by the instruction count, so that a loaded host cannot
 # make the kernel find its timers broken.
 boot() {
-    local name=$1 machine=$2 append=$3
+    local name=$1 machine=$2 append=$3 start=$EPOCHREALTIME
     timeout 600 qemu-system-x86_64 -machine "$machine" -accel tcg -icount shift=0,sleep=off \
         -nodefaults -m 256 \
         -display none -serial stdio -no-reboot -kernel "$cache/vmlinuz" -initrd "$work/initrd.gz" \
         -append "console=ttyS0 panic=-1 quiet no_timer_check kordrv.boot=$name $append" \
         -device pci-testdev >"$work/$name.log" 2>&1 || true
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }' >"$work/$name.time"
 }
 boot main q35 "" &
 boot lockdown q35 "lockdown=integrity" &
@@ -187,6 +188,7 @@ words microvm info 'status: refused: the kernel could not assign the I/O BAR: co
 expect microvm probe 'cards=0 check=0x0000'
 words microvm err 'no card found'
 
-echo "guest test: $elapsed s for three boots"
+echo "guest test: $elapsed s in all; boots side by side: main $(cat "$work/main.time") s," \
+    "lockdown $(cat "$work/lockdown.time") s, microvm $(cat "$work/microvm.time") s"
 [ "$fails" -eq 0 ] || { echo "$fails check(s) failed; logs in $work"; exit 1; }
 echo "all scenarios as expected"
