@@ -168,6 +168,12 @@ words user-off-enable-writable info 'so only the command register helps: switch 
 words user-off-enable-writable err 'a card cannot be reached'
 expect user-off-enable-writable probe "$refused"
 expect user-off-enable-writable state 'enable=1 decoding=0 io=660:kordrv'
+# And with the count back at 0, where a "1" from a process the kernel allows would do.
+expect user-off-count-0-enable-writable state 'enable=0 decoding=0 io=660:kordrv'
+expect user-off-count-0-enable-writable info-exit 1
+words user-off-count-0-enable-writable info 'install the udev rule, which switches it on, or switch it on with: echo 1 | sudo tee /sys/bus/pci/devices/0000:00:01.0/enable'
+words user-off-count-0-enable-writable err 'a card cannot be reached'
+expect user-off-count-0-enable-writable probe "$refused"
 
 # lockdown=integrity: the resource file opens and reads reach the device, but nothing can be
 # written, so the card is unreachable.
