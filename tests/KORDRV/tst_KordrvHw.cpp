@@ -1,4 +1,6 @@
-// The hardware driver library and kordrv-info against fake sysfs trees of regular files.
+// The hardware driver library and kordrv-info against fake sysfs trees of regular files, which
+// answer as the kernel does (FakeKernel).
+#include "FakeKernel.h"
 #include "KORDRV.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <dlfcn.h>
 #include <functional>
 
 namespace {
@@ -33,7 +34,6 @@ enum class Tree {
     DisabledBar,
     BarAbove16Bits,
     DecodingOff,
-    DecodingOffSwitchFails,
     DecodingOffSwitchedOn,
     NoPermission,
     Lockdown,
@@ -49,40 +49,14 @@ enum class Tree {
     UsersRoot,
     UnreadableDevices,
     NotUtf8,
-    ForeignVendor
+    ForeignVendor,
+    DecodingOffCounted,
+    DecodingOffCountedNoAdmin,
+    DecodingOffEnableWritable,
+    IoBarInConfigOnly
 };
 
-// A resource file whose reads and writes fail with `faultErrno`, as a card taken out of the
-// machine answers ENODEV: the file with this device and inode; calls on it are counted.
-dev_t faultDev = 0;
-ino_t faultIno = 0;
-int faultErrno = 0;
-int faultCalls = 0;
-
-bool faulted(int fd) {
-    struct stat st {};
-    if (faultErrno == 0 || ::fstat(fd, &st) != 0 || st.st_dev != faultDev || st.st_ino != faultIno)
-        return false;
-    ++faultCalls;
-    errno = faultErrno;
-    return true;
-}
-
 } // namespace
-
-// The library's pread and pwrite resolve to these, which hand every other file on to the C
-// library.
-extern "C" ssize_t pread(int fd, void* buf, size_t n, off_t at) {
-    static const auto next =
-        reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pread"));
-    return faulted(fd) ? -1 : next(fd, buf, n, at);
-}
-
-extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
-    static const auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(
-        ::dlsym(RTLD_NEXT, "pwrite"));
-    return faulted(fd) ? -1 : next(fd, buf, n, at);
-}
 
 Q_DECLARE_METATYPE(Tree)
 
@@ -90,7 +64,6 @@ class tst_KordrvHw : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> root_;
-    int enableReader_ = -1; // read end of a fake `enable` that is a pipe, -1 when none
 
     static void write(const QString& path, const QByteArray& data) {
         QFile f(path);
@@ -177,16 +150,6 @@ class tst_KordrvHw : public QObject {
         }
     }
 
-    // What was written into the `enable` pipe since the last call; empty when there is none.
-    QByteArray readEnablePipe() const {
-        QByteArray got;
-        char buf[16];
-        ssize_t n = 0;
-        while (enableReader_ >= 0 && (n = ::read(enableReader_, buf, sizeof buf)) > 0)
-            got.append(buf, n);
-        return got;
-    }
-
     // The resource file of the listed card at `base`.
     QByteArray firstCardResource(Tree tree, uint32_t base) const {
         const QByteArray dir = root_->filePath("bus/pci/devices/").toLocal8Bit();
@@ -251,14 +214,12 @@ private slots:
     }
 
     void cleanup() {
-        faultErrno = 0;
+        FakeKernel::setRoot({});
+        FakeKernel::injectFault(0, 0, 0);
         // A row may have handed the tree to another user, locked its folders or named one in
         // bytes that are not UTF-8.
         if (root_)
             QProcess::execute("rm", {"-rf", root_->path()});
-        if (enableReader_ >= 0)
-            ::close(enableReader_);
-        enableReader_ = -1;
     }
 
     void findsTheFamilyInBusOrder() {
@@ -329,6 +290,24 @@ private slots:
                                       : QFileDevice::Permissions());
     }
 
+    // Command register bit 0 of the first card's function as the tree holds it; -1 without one.
+    int decodingOf(Tree tree) const {
+        const QByteArray io = firstCardResource(tree, 0xE800);
+        const QByteArray config =
+            read(QString::fromLocal8Bit(io.left(io.lastIndexOf('/'))) + "/config");
+        return config.size() > 4 ? config[4] & 1 : -1;
+    }
+
+    // A card whose decoding is off, its resource file open to all, and `enable` holding the
+    // kernel's count `count` with the mode `enableMode`.
+    void decodingOff(const QString& name, const QByteArray& count, int enableMode) {
+        const QString io = addDevice(name, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x00);
+        QVERIFY(::chmod(io.toLocal8Bit().constData(), 0666) == 0);
+        const QString enable = root_->filePath("bus/pci/devices/" + name + "/enable");
+        write(enable, count);
+        QVERIFY(::chmod(enable.toLocal8Bit().constData(), mode_t(enableMode)) == 0);
+    }
+
     void buildTree(Tree tree) {
         const QString a = "0000:05:00.0";
         switch (tree) {
@@ -342,21 +321,39 @@ private slots:
             addDevice(a, "0x10b5", "0xaca9", 0x10000);
             break;
         case Tree::DecodingOff:
-            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x00);
+            // The row's user may not write `enable`.
+            decodingOff(a, "0\n", 0644);
             break;
-        case Tree::DecodingOffSwitchFails:
-            // A plain file: the write goes in, but the command register stays as it was.
-            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x00);
-            write(root_->filePath("bus/pci/devices/" + a + "/enable"), "0\n");
+        case Tree::DecodingOffSwitchedOn:
+            decodingOff(a, "0\n", 0644);
             break;
-        case Tree::DecodingOffSwitchedOn: {
-            // A pipe, so the test sees what is written and when.
-            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x00);
-            const QByteArray enable =
-                root_->filePath("bus/pci/devices/" + a + "/enable").toLocal8Bit();
-            QCOMPARE(::mkfifo(enable.constData(), 0600), 0);
-            enableReader_ = ::open(enable.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            QVERIFY(enableReader_ >= 0);
+        case Tree::DecodingOffCounted:
+            // Enabled already, by the udev rule or a program before, and switched off since.
+            decodingOff(a, "1\n", 0644);
+            break;
+        case Tree::DecodingOffCountedNoAdmin:
+            decodingOff(a, "1\n", 0644);
+            break;
+        case Tree::DecodingOffEnableWritable:
+            // `enable` writable by its mode; the kernel also wants CAP_SYS_ADMIN.
+            decodingOff(a, "0\n", 0666);
+            break;
+        case Tree::IoBarInConfigOnly: {
+            // A host bridge without an I/O window: the kernel lists nothing for BAR 2 and makes
+            // no resource2, but config space declares it as I/O.
+            const QString io = addDevice(a, "0x10b5", "0xaca9", 0x0, true, 0x0, 0x00);
+            QFile::remove(io);
+            const QString dev = root_->filePath("bus/pci/devices/" + a);
+            QByteArray resource = read(dev + "/resource");
+            const QByteArray none = "0x0000000000000000 0x0000000000000000 0x0000000000000000\n";
+            const qsizetype line = resource.indexOf('\n', resource.indexOf('\n') + 1) + 1;
+            resource.replace(line, none.size(), none);
+            write(dev + "/resource", resource);
+            QByteArray config = read(dev + "/config");
+            config[0x10] = char(0x00); // BAR 0: 32-bit memory
+            config[0x18] = char(0x01); // BAR 2: I/O space
+            write(dev + "/config", config);
+            write(dev + "/enable", "0\n");
             break;
         }
         case Tree::NoPermission:
@@ -368,17 +365,12 @@ private slots:
                                       QFileDevice::ReadOther | QFileDevice::WriteOther);
             withoutPermission(addDevice(a, "0x10b5", "0xaca9", 0xE800));
             break;
-        case Tree::Lockdown: {
-            // Writes fail as they do under lockdown (a FIFO refuses positioned I/O); opening
-            // still works.
-            const QString io = addDevice(a, "0x10b5", "0xaca9", 0xE800);
-            QFile::remove(io);
-            QCOMPARE(::mkfifo(io.toLocal8Bit().constData(), 0600), 0);
+        case Tree::Lockdown:
+            addDevice(a, "0x10b5", "0xaca9", 0xE800, true, 0x40101, 0x07);
             QDir().mkpath(root_->filePath("kernel/security"));
             write(root_->filePath("kernel/security/lockdown"),
                   "none [integrity] confidentiality\n");
             break;
-        }
         case Tree::TwoCards:
             addDevice("0000:03:00.0", "0x10b5", "0xaca8", 0xD000);
             addDevice(a, "0x10b5", "0xaca9", 0xE800);
@@ -498,27 +490,49 @@ private slots:
                      "| sudo tee "
             << QString() << QStringList{"0000:05:00.0: I/O decoding is off", "/enable"} << refused5
             << dead;
-        // This user may write `enable`: no warning at start-up, switched on at the
-        // first use.
-        QTest::newRow("I/O decoding off, switching it on fails")
-            << Tree::DecodingOffSwitchFails << 1 << 0xE800u << false << 0
-            << off + ": the program switches it on through " << QString()
-            << QStringList{"/enable failed: nothing is read from or written to the "
-                           "card"}
-            << refused5 << dead;
+        // Root may: no warning at start-up, switched on at the first use, through `enable`
+        // while the kernel counts no enable, through the command register once it does (another
+        // "1" into `enable` would only be counted).
         QTest::newRow("I/O decoding off, switched on at first use")
             << Tree::DecodingOffSwitchedOn << 1 << 0xE800u << false << 0
-            << off + ": the program switches it on through " << QString() << none << memory5
-            << 0x5A;
+            << off + ": the program switches it on through " + "@ROOT@/" + dev5 +
+                   "enable when it first uses the card"
+            << QString() << none << memory5 << 0x5A;
+        QTest::newRow("I/O decoding off, the kernel counting an enable already")
+            << Tree::DecodingOffCounted << 1 << 0xE800u << false << 0
+            << off + ": the program switches it on through " + "@ROOT@/" + dev5 +
+                   "config when it first uses the card"
+            << QString() << none << memory5 << 0x5A;
+        // A user without CAP_SYS_ADMIN cannot, whatever the modes say: unreachable at start-up,
+        // with the one command that helps.
+        QTest::newRow("I/O decoding off, counted, this user")
+            << Tree::DecodingOffCountedNoAdmin << 1 << 0xE800u << true << 1
+            << off + "; the kernel counts 1 enable(s) already, so only the command register "
+                     "helps: switch it on with: sudo setpci -s 0000:05:00.0 COMMAND=0x1:0x1"
+            << QString() << QStringList{"0000:05:00.0: I/O decoding is off"} << refused5 << dead;
+        QTest::newRow("I/O decoding off, enable writable by its mode")
+            << Tree::DecodingOffEnableWritable << 1 << 0xE800u << true << 1
+            << off + ": install the udev rule, which switches it on, or switch it on with: echo "
+                     "1 | sudo tee "
+            << QString() << QStringList{"0000:05:00.0: I/O decoding is off"} << refused5 << dead;
         QTest::newRow("no permission")
             << Tree::NoPermission << 1 << 0xE800u << true << 1
             << "status: no permission: this user may not open" << QString()
             << QStringList{"this user may not open", "tried again at a later use"} << memory5
             << dead;
+        // Reads would still reach the card, but no conversion can be started.
         QTest::newRow("lockdown") << Tree::Lockdown << 1 << 0xE800u << true << 1
                                   << "kernel lockdown: integrity" << QString()
-                                  << QStringList{"kernel lockdown (integrity) forbids port I/O"}
+                                  << QStringList{"kernel lockdown (integrity) forbids port I/O",
+                                                 "nothing is read from it"}
                                   << memory5 << dead;
+        QTest::newRow("I/O BAR declared in config space only")
+            << Tree::IoBarInConfigOnly << 0 << 0u << false << 1
+            << "I/O BAR 2: declared in config space, no range listed by the kernel, unassigned\n"
+               "  I/O decoding: off\n  program: not listed\n  status: refused: the kernel "
+               "could not assign the I/O BAR: config space declares BAR 2 as I/O, but the kernel "
+               "lists no range for it"
+            << "\"io_bar\": 2, \"io_base\": null, \"io_size\": null" << none << memory5 << -1;
         QTest::newRow("reads and writes fail")
             << Tree::ReadsFail << 1 << 0xE800u << false << 0 << "opens for reading and writing"
             << QString()
@@ -588,6 +602,7 @@ private slots:
         QFETCH(bool, warns);
         QFETCH(int, infoExit);
         QFETCH(QString, infoText);
+        infoText.replace("@ROOT@", root_->path()); // the tree's folder, made for each row
         QFETCH(QString, jsonText);
         QFETCH(QStringList, useWords);
         QFETCH(QStringList, untouched);
@@ -595,10 +610,14 @@ private slots:
         if (tree == Tree::UsersRoot && ::geteuid() != 0)
             QSKIP("only a process running as root refuses another user's tree");
         buildTree(tree);
+        FakeKernel::setRoot(QFileInfo(root_->path()).canonicalFilePath().toStdString());
+        const QString enable = root_->filePath("bus/pci/devices/0000:05:00.0/enable");
+        const QByteArray enableBefore = read(enable);
         // These rows run as a user who may not open or list what the tree withholds.
-        const bool nobody = tree == Tree::NoPermission ||
-                            tree == Tree::TwoCardsSecondNoPermission ||
-                            tree == Tree::UnreadableDevices;
+        const bool nobody =
+            tree == Tree::NoPermission || tree == Tree::DecodingOff ||
+            tree == Tree::DecodingOffCountedNoAdmin || tree == Tree::DecodingOffEnableWritable ||
+            tree == Tree::TwoCardsSecondNoPermission || tree == Tree::UnreadableDevices;
         const auto asRowUser = [&](const std::function<int()>& check) {
             return nobody ? unprivileged(check) : check();
         };
@@ -632,11 +651,9 @@ private slots:
             return QueryCardInfo(0, &id, &base, nullptr, nullptr) ? int(base >> 8) : 0;
         });
         QCOMPARE(uint(listedBase) << 8, firstBase);
-        // The start-up check and the listing only read: nothing reaches `enable`.
-        const QString enable = root_->filePath("bus/pci/devices/0000:05:00.0/enable");
-        if (QFileInfo(enable).isFile())
-            QCOMPARE(read(enable), "0\n");
-        QCOMPARE(readEnablePipe(), QByteArray());
+        // The start-up check and the listing only read: nothing reaches `enable` or `config`.
+        QCOMPARE(read(enable), enableBefore);
+        const int decodingBefore = decodingOf(tree);
 
         QProcess* text = runInfo({}, nobody);
         const QByteArray out = text->readAllStandardOutput();
@@ -655,20 +672,17 @@ private slots:
                                    [](const QJsonValue& f) { return !f["card_index"].isNull(); })),
                  cards);
 
-        // The kernel sets the command register's bit on the write into `enable`; the
-        // fake tree cannot, so it is set here, before the first use makes that write.
-        if (tree == Tree::DecodingOffSwitchedOn)
-            write(root_->filePath("bus/pci/devices/0000:05:00.0/config"),
-                  QByteArray(4, '\0') + char(0x07) + QByteArray(59, '\0'));
         // The card's status register holds 0x5A (never through a link: those are for the
         // library to refuse).
         const QByteArray io = firstCardResource(tree, firstBase);
         struct stat st {};
         if (status >= 0 && ::lstat(io.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            FakeKernel::setBypass(true); // the card's own doing, not a write through the kernel
             const int fd = ::open(io.constData(), O_WRONLY | O_CLOEXEC);
             QVERIFY(fd >= 0);
             QCOMPARE(::pwrite(fd, "\x5A", 1, 4), ssize_t(1));
             ::close(fd);
+            FakeKernel::setBypass(false);
         }
         QHash<QString, QByteArray> before;
         for (const QString& f : untouched)
@@ -703,10 +717,85 @@ private slots:
             for (const QString& w : useWords)
                 QVERIFY2(useErr.contains(w.toUtf8()), useErr.constData());
         }
-        if (tree == Tree::DecodingOffSwitchFails)
-            QCOMPARE(read(enable), "1\n");
-        if (tree == Tree::DecodingOffSwitchedOn)
-            QCOMPARE(readEnablePipe(), QByteArray("1"));
+        // The kernel's count: raised by the switch through `enable` only.
+        QCOMPARE(read(enable),
+                 tree == Tree::DecodingOffSwitchedOn ? QByteArray("1\n") : enableBefore);
+        QCOMPARE(decodingOf(tree), status == 0x5A && decodingBefore == 0 ? 1 : decodingBefore);
+    }
+
+    // The fake trees answer as Debian 12's kernel answered in the guest test (its "kernel io"
+    // lines, on a window of 256 ports; here 16): a byte count, or the errno.
+    void fakeKernelAnswersAsMeasured_data() {
+        QTest::addColumn<QString>("file"); // "resource2" (I/O), "resource0" (memory), "config"
+        QTest::addColumn<bool>("writing");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("lockdown");
+        QTest::addColumn<bool>("decoding");
+        QTest::addColumn<int>("result");    // bytes moved, or -errno
+        QTest::addColumn<int>("firstByte"); // what a read gave first, -1 unchecked
+        const QString io = "resource2";
+        QTest::newRow("read 1") << io << false << 1 << 0 << false << true << 1 << 0x5A;
+        QTest::newRow("read 2") << io << false << 2 << 0 << false << true << 2 << 0x5A;
+        QTest::newRow("read 4") << io << false << 4 << 0 << false << true << 4 << 0x5A;
+        QTest::newRow("read 3") << io << false << 3 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("read 8") << io << false << 8 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("read 8192, as cat does")
+            << io << false << 8192 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("read at the end") << io << false << 1 << 16 << false << true << 0 << -1;
+        QTest::newRow("read 2 across the end")
+            << io << false << 2 << 15 << false << true << 1 << -1;
+        QTest::newRow("write 1") << io << true << 1 << 0 << false << true << 1 << -1;
+        QTest::newRow("write 3") << io << true << 3 << 0 << false << true << -EINVAL << -1;
+        QTest::newRow("write at the end") << io << true << 1 << 16 << false << true << -EFBIG << -1;
+        QTest::newRow("write 2 across the end")
+            << io << true << 2 << 15 << false << true << 1 << -1;
+        QTest::newRow("decoding off: read 1")
+            << io << false << 1 << 0 << false << false << 1 << 0xFF;
+        QTest::newRow("decoding off: write 1") << io << true << 1 << 0 << false << false << 1 << -1;
+        QTest::newRow("lockdown: read 1") << io << false << 1 << 0 << true << true << 1 << 0x5A;
+        QTest::newRow("lockdown: write 1") << io << true << 1 << 0 << true << true << -EPERM << -1;
+        QTest::newRow("lockdown: write 3") << io << true << 3 << 0 << true << true << -EPERM << -1;
+        QTest::newRow("lockdown: write at the end")
+            << io << true << 1 << 16 << true << true << -EFBIG << -1;
+        QTest::newRow("lockdown: write 2 across the end")
+            << io << true << 2 << 15 << true << true << -EPERM << -1;
+        QTest::newRow("config write") << "config" << true << 1 << 4 << false << true << 1 << -1;
+        QTest::newRow("lockdown: config write")
+            << "config" << true << 1 << 4 << true << true << -EPERM << -1;
+        QTest::newRow("memory BAR read")
+            << "resource0" << false << 4 << 0 << false << true << -EIO << -1;
+    }
+
+    void fakeKernelAnswersAsMeasured() {
+        QFETCH(QString, file);
+        QFETCH(bool, writing);
+        QFETCH(int, count);
+        QFETCH(int, offset);
+        QFETCH(bool, lockdown);
+        QFETCH(bool, decoding);
+        QFETCH(int, result);
+        QFETCH(int, firstByte);
+        const QString dev = root_->filePath("bus/pci/devices/0000:05:00.0/");
+        addDevice("0000:05:00.0", "0x10b5", "0xaca9", 0xE800, true, 0x40101, decoding ? 0x07 : 0);
+        write(dev + "resource2", QByteArray(16, '\x5A'));
+        if (lockdown) {
+            QDir().mkpath(root_->filePath("kernel/security"));
+            write(root_->filePath("kernel/security/lockdown"),
+                  "none [integrity] confidentiality\n");
+        }
+        FakeKernel::setRoot(QFileInfo(root_->path()).canonicalFilePath().toStdString());
+        const int fd = ::open((dev + file).toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QByteArray buf(count, '\0');
+        errno = 0;
+        const ssize_t n = writing ? ::pwrite(fd, buf.constData(), size_t(count), offset)
+                                  : ::pread(fd, buf.data(), size_t(count), offset);
+        const int error = errno;
+        ::close(fd);
+        QCOMPARE(n < 0 ? -error : int(n), result);
+        if (firstByte >= 0)
+            QCOMPARE(int(uchar(buf[0])), firstByte);
     }
 
     // A card taken out while in use answers ENODEV: its descriptor is closed instead of being
@@ -721,10 +810,7 @@ private slots:
         QCOMPARE(InPortB(0xE804), uint16_t(0x5A));
         struct stat st {};
         QCOMPARE(::stat(io.toLocal8Bit().constData(), &st), 0);
-        faultDev = st.st_dev;
-        faultIno = st.st_ino;
-        faultErrno = ENODEV;
-        faultCalls = 0;
+        FakeKernel::injectFault(st.st_dev, st.st_ino, ENODEV);
         QElapsedTimer clock;
         const QByteArray err = stderrOf([&] {
             clock.start();
@@ -733,13 +819,13 @@ private slots:
             OutPortB(0xE804, 0x48);
         });
         if (clock.elapsed() < 900) // within the second nothing more reached the dead file
-            QCOMPARE(faultCalls, 1);
+            QCOMPARE(FakeKernel::faultCalls(), 1);
         QVERIFY2(err.contains("libKORDRV: 0000:05:00.0: " + io.toLocal8Bit() +
                               ": No such device: the card is gone; it is looked for again"),
                  err.constData());
         QCOMPARE(err.count("the card is gone"), 1);
         // Back in the machine: found again at a later use.
-        faultErrno = 0;
+        FakeKernel::injectFault(0, 0, 0);
         QElapsedTimer wait;
         wait.start();
         while (InPortB(0xE804) != 0x5A && wait.elapsed() < 5000)

@@ -52,6 +52,13 @@ std::string refusal(const PciFunction& f) {
     case BarState::None:
         return "the function has no I/O BAR; it is not used";
     case BarState::Unassigned:
+        if (f.ioUnlisted)
+            return "the kernel could not assign the I/O BAR: config space declares BAR " +
+                   std::to_string(f.ioBar) +
+                   " as I/O, but the kernel lists no range for it, as when the PCI host bridge "
+                   "has no I/O port window; it is not used. The card needs I/O ports: use a "
+                   "machine or slot whose bridge forwards I/O space, or enable PCI I/O resources "
+                   "in the firmware setup";
         return "the kernel could not assign the I/O BAR (start " + hex(f.ioStart, 4) + ", flags " +
                hex(f.ioFlags, 8) +
                "); it is not used. Free I/O space in the firmware setup or move the card to "
@@ -151,19 +158,26 @@ std::string accessReason(const PciFunction& f, const CardScan& scan) {
                ") forbids port I/O through sysfs: every write fails. Start the kernel without "
                "lockdown (for example with Secure Boot off) to calibrate";
     case Access::NotDecoding: {
-        const std::string enable = f.path + "/enable";
         const std::string what = "I/O decoding is off (command register bit 0 clear), so every "
                                  "read answers 0xFF";
+        // While the kernel counts enables already, another "1" into `enable` changes nothing.
+        const bool counted = f.enableCount > 0;
+        const std::string through = f.path + (counted ? "/config" : "/enable");
         if (f.enableTried)
-            return what + ", and switching it on through " + enable +
+            return what + ", and switching it on through " + through +
                    " failed: nothing is read from or written to the card";
         if (f.mayEnable)
-            return what + ": the program switches it on through " + enable +
+            return what + ": the program switches it on through " + through +
                    " when it first uses the card";
+        if (counted)
+            return what + "; the kernel counts " + std::to_string(f.enableCount) +
+                   " enable(s) already, so only the command register helps: switch it on "
+                   "with: sudo setpci -s " +
+                   f.address + " COMMAND=0x1:0x1";
         return what +
                ": install the udev rule, which switches it on, or switch it on with: "
                "echo 1 | sudo tee " +
-               enable;
+               f.path + "/enable";
     }
     }
     return {};
@@ -187,7 +201,10 @@ std::string diagnosisText(const CardScan& scan) {
     for (const PciFunction& f : scan.functions) {
         out += "\n" + f.address + "  vendor " + hex(f.vendorId, 4) + "  device " +
                hex(f.deviceId, 4) + "  " + modelName(f.deviceId) + "\n";
-        if (f.ioBar >= 0) {
+        if (f.ioUnlisted) {
+            out += "  I/O BAR " + std::to_string(f.ioBar) +
+                   ": declared in config space, no range listed by the kernel, unassigned\n";
+        } else if (f.ioBar >= 0) {
             out += "  I/O BAR " + std::to_string(f.ioBar) + ": base " + hex(f.ioStart, 4) +
                    ", size " + std::to_string(f.ioEnd >= f.ioStart ? f.ioEnd - f.ioStart + 1 : 0) +
                    ", " + barWord(f.bar) + "\n";
@@ -238,8 +255,12 @@ std::string diagnosisJson(const CardScan& scan) {
                ", \"device\": " + jsonString(hex(f.deviceId, 4)) +
                ", \"model\": " + jsonString(modelName(f.deviceId)) +
                ", \"io_bar\": " + (f.ioBar >= 0 ? std::to_string(f.ioBar) : "null") +
-               ", \"io_base\": " + std::to_string(f.ioStart) + ", \"io_size\": " +
-               std::to_string(f.ioEnd >= f.ioStart && f.ioBar >= 0 ? f.ioEnd - f.ioStart + 1 : 0) +
+               ", \"io_base\": " + (f.ioUnlisted ? "null" : std::to_string(f.ioStart)) +
+               ", \"io_size\": " +
+               (f.ioUnlisted
+                    ? "null"
+                    : std::to_string(f.ioEnd >= f.ioStart && f.ioBar >= 0 ? f.ioEnd - f.ioStart + 1
+                                                                          : 0)) +
                ", \"bar\": " + jsonString(barWord(f.bar)) +
                ", \"bar_assigned\": " + (f.bar == BarState::Assigned ? "true" : "false") +
                ", \"io_decoding\": " +

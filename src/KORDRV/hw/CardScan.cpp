@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,12 @@ constexpr uint64_t kIoResourceDisabled = 0x10000000; // IORESOURCE_DISABLED
 constexpr uint64_t kIoResourceUnset = 0x20000000;    // IORESOURCE_UNSET
 constexpr int kStandardBars = 6;
 constexpr uint16_t kStartupCheckByte = 0x00;
+constexpr off_t kCommandRegister = 4;
+constexpr off_t kFirstBar = 0x10;
+constexpr unsigned char kBarIoSpace = 0x01;    // BAR bit 0: I/O space
+constexpr unsigned char kBarMemoryType = 0x06; // BAR bits 2:1 of a memory BAR
+constexpr unsigned char kBarMemory64 = 0x04;   // a 64-bit memory BAR
+constexpr unsigned char kIoSpaceEnable = 0x01; // command register bit 0
 
 bool readHexFile(const std::string& path, unsigned long& value) {
     FILE* f = std::fopen(path.c_str(), "r");
@@ -47,14 +55,37 @@ BarState barState(uint64_t start, uint64_t end, uint64_t flags) {
     return BarState::Assigned;
 }
 
+// The first I/O BAR that config space declares, among those whose resource line is empty; -1
+// when there is none. A 64-bit memory BAR takes the slot after it too.
+int unlistedIoBar(const std::string& dev, const bool listed[kStandardBars]) {
+    const int fd = ::open((dev + "/config").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    unsigned char bars[4 * kStandardBars] = {};
+    const bool ok = ::pread(fd, bars, sizeof bars, kFirstBar) == ssize_t(sizeof bars);
+    ::close(fd);
+    if (!ok)
+        return -1;
+    for (int bar = 0; bar < kStandardBars; ++bar) {
+        const unsigned char low = bars[4 * bar];
+        if ((low & kBarIoSpace) && !listed[bar])
+            return bar;
+        if (!(low & kBarIoSpace) && (low & kBarMemoryType) == kBarMemory64)
+            ++bar;
+    }
+    return -1;
+}
+
 void readIoBar(PciFunction& f) {
     FILE* file = std::fopen((f.path + "/resource").c_str(), "r");
     if (!file)
         return;
     unsigned long long start = 0, end = 0, flags = 0;
+    bool listed[kStandardBars] = {};
     for (int bar = 0; bar < kStandardBars; ++bar) {
         if (std::fscanf(file, "%llx %llx %llx", &start, &end, &flags) != 3)
             break;
+        listed[bar] = start != 0 || end != 0 || flags != 0;
         if (!(flags & kIoResource))
             continue;
         f.ioBar = bar;
@@ -66,6 +97,17 @@ void readIoBar(PciFunction& f) {
         break;
     }
     std::fclose(file);
+    if (f.ioBar >= 0)
+        return;
+    // A BAR the kernel found no room for at all (a host bridge without an I/O window) leaves
+    // its line empty, without even the I/O flag; only config space still tells it is one.
+    const int bar = unlistedIoBar(f.path, listed);
+    if (bar >= 0) {
+        f.ioBar = bar;
+        f.ioUnlisted = true;
+        f.bar = BarState::Unassigned;
+        f.resourceFile = f.path + "/resource" + std::to_string(bar);
+    }
 }
 
 std::string hex(unsigned long long v) {
@@ -232,7 +274,17 @@ CardScan scanCards(const std::string& root, const OpenProbe& probe, long vendorI
         f.deviceId = uint32_t(device);
         readIoBar(f);
         f.decoding = readDecoding(f.path);
-        f.mayEnable = ::faccessat(AT_FDCWD, (f.path + "/enable").c_str(), W_OK, AT_EACCESS) == 0;
+        unsigned long count = 0;
+        if (FILE* e = std::fopen((f.path + "/enable").c_str(), "r")) {
+            if (std::fscanf(e, "%lu", &count) == 1)
+                f.enableCount = int(std::min<unsigned long>(count, INT_MAX));
+            std::fclose(e);
+        }
+        // The file modes alone do not say it: the kernel also wants CAP_SYS_ADMIN for `enable`,
+        // and it switches decoding on there only while nothing else has enabled the function.
+        const std::string through = f.path + (f.enableCount == 0 ? "/enable" : "/config");
+        f.mayEnable = f.enableCount >= 0 && mayAdministerPci() &&
+                      ::faccessat(AT_FDCWD, through.c_str(), W_OK, AT_EACCESS) == 0;
         if (f.bar == BarState::Assigned) {
             // A refused card is never opened: nothing may go through its resource file.
             f.cardIndex = index++;
@@ -266,14 +318,38 @@ std::string changedSinceScan(const PciFunction& f) {
     return {};
 }
 
+bool mayAdministerPci() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return data[CAP_TO_INDEX(CAP_SYS_ADMIN)].effective & CAP_TO_MASK(CAP_SYS_ADMIN);
+}
+
 bool enableDecoding(PciFunction& f) {
     if (f.decoding != 0 || !f.listed() || !f.mayEnable)
         return f.decoding != 0;
     f.enableTried = true;
-    const int fd = ::open((f.path + "/enable").c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (f.enableCount == 0) {
+        const int fd = ::open((f.path + "/enable").c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            // The command register read back below tells whether the write took effect.
+            (void)!::write(fd, "1", 1);
+            ::close(fd);
+        }
+        f.decoding = readDecoding(f.path);
+        if (f.decoding != 0)
+            return true;
+    }
+    // Enabled already (by the udev rule, or a program before): the kernel only counts a further
+    // "1", so the bit is set where it lives, leaving the others as they are.
+    const int fd = ::open((f.path + "/config").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) {
-        // The command register read back below tells whether the write took effect.
-        (void)!::write(fd, "1", 1);
+        unsigned char command = 0;
+        if (::pread(fd, &command, 1, kCommandRegister) == 1) {
+            command |= kIoSpaceEnable;
+            (void)!::pwrite(fd, &command, 1, kCommandRegister);
+        }
         ::close(fd);
     }
     f.decoding = readDecoding(f.path);

@@ -26,8 +26,14 @@ struct PciFunction {
     uint64_t ioEnd = 0;
     uint64_t ioFlags = 0;
     BarState bar = BarState::None;
-    int decoding = -1;      // command register bit 0: 1 on, 0 off, -1 unknown
-    bool mayEnable = false; // this process may write <path>/enable
+    // Config space declares the I/O BAR, but the kernel lists no range for it: base, size and
+    // flags are unknown.
+    bool ioUnlisted = false;
+    int decoding = -1;    // command register bit 0: 1 on, 0 off, -1 unknown
+    int enableCount = -1; // the kernel's count of enables in <path>/enable, -1 unknown
+    // The kernel would let this process switch decoding on: through `enable` while its count
+    // is 0, through the command register in `config` once it is not.
+    bool mayEnable = false;
     bool enableTried = false;
     std::string resourceFile;
     int openError = -1; // errno of opening the resource file read-write; 0 opened, -1 not tried
@@ -95,8 +101,13 @@ int readDecoding(const std::string& dev);
 // changed, or it is gone); empty when it is the same.
 std::string changedSinceScan(const PciFunction& f);
 
-// Switches on the function's I/O decoding through <path>/enable when it is off and this process
-// may; returns whether decoding is on afterwards.
+// Whether this process holds CAP_SYS_ADMIN, which the kernel wants for writes to `enable`.
+bool mayAdministerPci();
+
+// Switches on the function's I/O decoding when it is off and this process may: through
+// <path>/enable while the kernel's count there is 0 (the kernel switches decoding on only then),
+// otherwise by setting the command register's I/O space bit through <path>/config. Returns
+// whether decoding is on afterwards.
 bool enableDecoding(PciFunction& f);
 
 // Recomputes a function's access after its decoding or lockdown changed.

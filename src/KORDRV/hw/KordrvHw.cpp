@@ -92,6 +92,12 @@ public:
             report(c, kordrv::accessReason(f, scan_));
             return false;
         }
+        // Under lockdown reads still reach the card but no write does: no conversion can be
+        // started, so whatever it reads is old.
+        if (scan_.lockedDown()) {
+            report(c, kordrv::accessReason(f, scan_) + "; nothing is read from it");
+            return false;
+        }
         const int fd = ::open(f.resourceFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) {
             const int error = errno;
