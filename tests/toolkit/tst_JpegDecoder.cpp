@@ -9,7 +9,7 @@ class tst_JpegDecoder : public QObject {
     Q_OBJECT
 
     static QByteArray asset(const char* name) {
-        QFile f(qEnvironmentVariable("SETTINGS_SOURCE_DIR") + "/assets/" + name);
+        QFile f(QStringLiteral(SETTINGS_ASSETS "/") + QLatin1String(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
