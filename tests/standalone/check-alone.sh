@@ -9,12 +9,18 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/.local/state/kordrv-sim"
 printf 'driver missing\n' >"$home/.local/state/kordrv-sim/bench" # no card line: no card
 
+# The sanitizers' settings pass through: they are not the tests' platform.
+keep=()
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!v:-}" ] && keep+=("$v=${!v}")
+done
+
 failures=0
 run() { # run WHAT ENV...: each program under `env -i ENV...`
     local what="$1"
     shift
     for t in tst_TPopupForm tst_DesktopLooks tst_JpegDecoder tst_TSetupSupporter; do
-        if out=$(cd "$home" && env -i PATH="$PATH" HOME="$home" "$@" "$tests/$t" 2>&1); then
+        if out=$(cd "$home" && env -i PATH="$PATH" HOME="$home" "${keep[@]}" "$@" "$tests/$t" 2>&1); then
             echo "PASS: $t $what"
         else
             echo "FAIL: $t $what"
