@@ -9,8 +9,11 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,62 @@ void trimPot(QPainter& p, const QRectF& r) {
     p.drawLine(c + QPointF(-r.width() * 0.2, 0), c + QPointF(r.width() * 0.2, 0));
 }
 
+// An electrolytic capacitor bent over onto the board: a dark sleeve shaded as a cylinder, its
+// pale minus stripe along the length, the can's end and two leads. Drawn from the side, so that
+// nothing on the board shows as a coloured ring, which is what a spot looks like.
+void electrolytic(QPainter& p, const QRectF& body) {
+    p.setPen(QPen(QColor(170, 170, 165), 1.4));
+    const double leadY1 = body.center().y() - body.height() * 0.22;
+    const double leadY2 = body.center().y() + body.height() * 0.22;
+    p.drawLine(QPointF(body.left() - 7, leadY1), QPointF(body.left(), leadY1));
+    p.drawLine(QPointF(body.left() - 7, leadY2), QPointF(body.left(), leadY2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 170, 80));
+    p.drawRect(QRectF(body.left() - 10, leadY1 - 2, 4, 4)); // solder pads
+    p.drawRect(QRectF(body.left() - 10, leadY2 - 2, 4, 4));
+
+    QLinearGradient sleeve(body.topLeft(), body.bottomLeft());
+    sleeve.setColorAt(0, QColor(18, 18, 22));
+    sleeve.setColorAt(0.3, QColor(78, 78, 86));
+    sleeve.setColorAt(0.55, QColor(34, 34, 40));
+    sleeve.setColorAt(1, QColor(12, 12, 14));
+    p.setBrush(sleeve);
+    p.drawRoundedRect(body, 2.5, 2.5);
+    const QRectF stripe(body.left() + 2, body.top() + body.height() * 0.12, body.width() - 6,
+                        body.height() * 0.22);
+    p.setBrush(QColor(150, 150, 145));
+    p.drawRect(stripe);
+    p.setPen(QPen(QColor(30, 30, 34), 1));
+    for (double x = stripe.left() + 4; x + 3 < stripe.right(); x += 8)
+        p.drawLine(QPointF(x, stripe.center().y()), QPointF(x + 3, stripe.center().y()));
+    // The can's end, seen edge on.
+    QLinearGradient can(body.topRight(), body.bottomRight());
+    can.setColorAt(0, QColor(120, 122, 126));
+    can.setColorAt(0.35, QColor(205, 207, 210));
+    can.setColorAt(1, QColor(95, 97, 100));
+    p.setPen(Qt::NoPen);
+    p.setBrush(can);
+    p.drawRoundedRect(QRectF(body.right() - 3.5, body.top() + 0.5, 3.5, body.height() - 1), 1.5,
+                      1.5);
+}
+
+// A hex standoff of the D-sub on the bracket, with its threaded hole.
+void standoff(QPainter& p, const QPointF& c) {
+    QPolygonF hex;
+    for (int i = 0; i < 6; ++i) {
+        const double a = (60.0 * i + 30.0) * 3.14159265358979 / 180.0;
+        hex << c + QPointF(5.5 * std::cos(a), 5.5 * std::sin(a));
+    }
+    QLinearGradient steel(c - QPointF(5, 5), c + QPointF(5, 5));
+    steel.setColorAt(0, QColor(200, 202, 206));
+    steel.setColorAt(1, QColor(120, 122, 126));
+    p.setPen(Qt::NoPen);
+    p.setBrush(steel);
+    p.drawPolygon(hex);
+    p.setBrush(QColor(60, 62, 66));
+    p.drawEllipse(c, 1.8, 1.8);
+}
+
 void header(QPainter& p, const QRectF& r, bool sideways, bool shunt) {
     // A two-pin header: black plastic base with two gold pins; a red shunt when fitted.
     p.setPen(Qt::NoPen);
@@ -156,9 +215,8 @@ QImage board() {
     p.setBrush(QColor(175, 178, 182));
     p.setPen(QPen(QColor(90, 90, 95), 1));
     p.drawPath(dsub);
-    p.setBrush(QColor(230, 232, 236));
-    p.drawEllipse(QPointF(13, 60), 5, 5);
-    p.drawEllipse(QPointF(13, 304), 5, 5);
+    standoff(p, QPointF(13, 60));
+    standoff(p, QPointF(13, 304));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(210, 180, 80));
     for (int i = 0; i < 19; ++i)
@@ -200,25 +258,36 @@ QImage board() {
     header(p, QRectF(cl.left() + 6, cl.top() + 9, cl.width() - 12, 12), false, false);
     silk(p, QPointF(cl.left() + 2, cl.bottom() + 8), "CLAMP");
 
-    chip(p, QRectF(250, 110, 90, 36), "ADC 12-bit", 14);
-    chip(p, QRectF(370, 150, 120, 42), "PCI 9052", 20);
-    chip(p, QRectF(240, 200, 60, 26), "FIFO", 10);
-    chip(p, QRectF(400, 70, 50, 24), "MUX", 8);
-    chip(p, QRectF(470, 70, 50, 24), "MUX", 8);
-    chip(p, QRectF(330, 250, 44, 22), "OPA", 4);
-    chip(p, QRectF(120, 250, 64, 26), "REF", 6);
+    struct Chip {
+        QRectF r;
+        const char* label;
+        int pins;
+    };
+    const Chip chips[] = {
+        {QRectF(250, 110, 90, 36), "ADC 12-bit", 14}, {QRectF(370, 150, 120, 42), "PCI 9052", 20},
+        {QRectF(240, 200, 60, 26), "FIFO", 10},       {QRectF(400, 70, 50, 24), "MUX", 8},
+        {QRectF(470, 70, 50, 24), "MUX", 8},          {QRectF(330, 250, 44, 22), "OPA", 4},
+        {QRectF(120, 250, 64, 26), "REF", 6}};
+    for (const Chip& c : chips)
+        chip(p, c.r, c.label, c.pins);
+    const QRectF capacitor(523, 111, 34, 18);
+    // Small parts where the board is free: not on the spots, a chip (pins included) or the
+    // capacitor (pads included).
+    std::vector<QRectF> taken = {ch, cal, capacitor.adjusted(-12, -2, 2, 2)};
+    for (const Chip& c : chips)
+        taken.push_back(c.r.adjusted(-2, -5, 2, 5));
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 36; ++i) { // resistors and capacitors
         const double x = 70 + rng->bounded(480), y = 100 + rng->bounded(220);
-        if (QRectF(x, y, 10, 5).intersects(ch) || QRectF(x, y, 10, 5).intersects(cal))
+        const QRectF part(x, y, i % 2 ? 10 : 5, i % 2 ? 5 : 8);
+        if (std::any_of(taken.begin(), taken.end(),
+                        [&](const QRectF& t) { return t.intersects(part); }))
             continue;
+        taken.push_back(part.adjusted(-1, -1, 1, 1));
         p.setBrush(i % 3 ? QColor(40, 40, 40) : QColor(200, 150, 60));
-        p.drawRect(QRectF(x, y, i % 2 ? 10 : 5, i % 2 ? 5 : 8));
+        p.drawRect(part);
     }
-    p.setBrush(QColor(20, 60, 140));
-    p.drawEllipse(QPointF(540, 120), 11, 11); // electrolytic
-    p.setBrush(QColor(180, 190, 200));
-    p.drawEllipse(QPointF(540, 120), 7, 7);
+    electrolytic(p, capacitor);
 
     silk(p, QPointF(420, 240), "PCI-RX74-30A", 13);
     silk(p, QPointF(420, 256), "REV C", 9);

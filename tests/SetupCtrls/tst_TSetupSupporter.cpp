@@ -305,8 +305,10 @@ private slots:
         page.SetSup->BuildWindows();
         TTechForm* tech = page.SetSup->TechForm;
         tech->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tech));
+        // The memo has the focus only once its window is active, as when a user types in it.
+        QVERIFY(QTest::qWaitForWindowActive(tech));
         tech->TechMemo->setFocus();
+        QVERIFY(tech->TechMemo->hasFocus());
         QTest::keyClick(tech->TechMemo, Qt::Key_Escape);
         QVERIFY(tech->isVisible());
     }
