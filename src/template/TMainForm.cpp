@@ -3,10 +3,12 @@
 #include "CardDescription.h"
 #include "EditableOnShow.h"
 #include "EllipseShape.h"
+#include "FocusEnter.h"
 #include "IdleHook.h"
 #include "JpegDecoder.h"
 #include "TBoardHighlight.h"
 #include "TBoardImage.h"
+#include "TCalibrationPanel.h"
 #include "THelpForm.h"
 #include "TRadioPanel.h"
 #include "TSetupSupporter.h"
@@ -221,14 +223,7 @@ void TMainForm::buildLayout() {
     ClampBox = dropDown(ClampPanel, "ClampBox", {"Clamp not Installed", "Clamp Installed"}, 24, 16,
                         121, 21, [this] { ClampBoxChange(ClampBox); });
     QWidget::setTabOrder(ClampBox, ClampJumper);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // Focus moving from a control outside the clamp panel to one inside it. Focus coming
-        // back from another window (the window was reactivated, or a box's drop-down list
-        // closed) is no move into the panel.
-        if (now && old && old->window() == now->window() && ClampPanel->isAncestorOf(now) &&
-            !ClampPanel->isAncestorOf(old))
-            ClampPanelEnter(ClampPanel);
-    });
+    new toolkit::FocusEnter(ClampPanel, [this] { ClampPanelEnter(ClampPanel); });
 
     // Calibration
     CalibPanel = new TRadioPanel(client);
