@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -373,6 +374,11 @@ void TMainForm::TechnicalSupport1Click(QObject*) {
 
 void TMainForm::endOnSignal() {
     ending_ = true;
+    // A dialog waits for the user in a loop of its own: close each as Cancel would, so that what
+    // opened it goes on and ends (writing no file).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
     if (wizardRunning()) {
         closeRequested_ = true;
         QuitClick(Quit); // the wizard's loop ends after its present pass and closes the window

@@ -76,7 +76,7 @@ void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples,
 }
 
 void TMainForm::SaveRecordClick(QObject*) {
-    if (!record_.anyMeasured())
+    if (!record_.anyMeasured() || ending_)
         return;
     // Qt's own dialog: the same on every desktop, and its controls can be found by name.
     QFileDialog dialog(this, QStringLiteral("Save Calibration Record"), QDir::homePath(),
@@ -91,7 +91,7 @@ void TMainForm::SaveRecordClick(QObject*) {
                                record_.startedAt().toString(QStringLiteral("yyyyMMdd-HHmm"))));
     // The dialog would ask only about the name typed; the record is two files.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || ending_)
         return;
     const QString pdfPath = core::pdfPathFor(dialog.selectedFiles().constFirst());
     QStringList existing;
@@ -108,7 +108,7 @@ void TMainForm::SaveRecordClick(QObject*) {
                         QMessageBox::Yes | QMessageBox::No, this);
         ask.setObjectName(QStringLiteral("ReplaceRecordQuestion"));
         ask.setDefaultButton(QMessageBox::No);
-        if (ask.exec() != QMessageBox::Yes)
+        if (ask.exec() != QMessageBox::Yes || ending_)
             return;
     }
     QString error;

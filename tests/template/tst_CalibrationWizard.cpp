@@ -4,11 +4,17 @@
 #include "StateReport.h"
 #include "TMainForm.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -501,6 +507,94 @@ private slots:
         const int passes = card_.passes;
         page_->CalibButtonClick(page_->CalibButton); // ending: no wizard starts again
         QCOMPARE(card_.passes, passes);
+    }
+
+    // A dialog of the wizard waits for the user in a loop of its own: the signal still ends the
+    // program within a second, and the record is not written.
+    void terminationSignalWhileADialogWaits_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("answer");  // typed into the file dialog, or nothing
+        QTest::addColumn<QString>("waiting"); // the dialog the signal comes to
+        QTest::newRow("SIGTERM, Save Record...") << int(SIGTERM) << ""
+                                                 << "SaveRecordDialog";
+        QTest::newRow("SIGINT, Save Record...") << int(SIGINT) << ""
+                                                << "SaveRecordDialog";
+        QTest::newRow("SIGTERM, replace question") << int(SIGTERM) << "old.pdf"
+                                                   << "ReplaceRecordQuestion";
+        QTest::newRow("SIGTERM, error box") << int(SIGTERM) << "missing-folder/x.pdf"
+                                            << "SaveRecordError";
+    }
+
+    void terminationSignalWhileADialogWaits() {
+        QFETCH(int, signal);
+        QFETCH(QString, answer);
+        QFETCH(QString, waiting);
+        QTemporaryDir dir;
+        {
+            QFile old(dir.filePath("old.pdf"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write("kept"), qint64(4));
+        }
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        toolkit::StateReport unixSignals(page_.get(), [this] { page_->endOnSignal(); });
+        QElapsedTimer sinceSignal;
+        QString signalledIn;
+        bool stalled = false;
+        bool clicked = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal && !clicked && page_->SaveRecord->isVisible() &&
+                page_->SaveRecord->isEnabled()) {
+                clicked = true; // at the completion step; the dialog's loop must not hold
+                                // this timer up
+                QTimer::singleShot(0, page_->SaveRecord, &QPushButton::click);
+                return;
+            }
+            if (!modal || sinceSignal.isValid())
+                return;
+            if (auto* files = qobject_cast<QFileDialog*>(modal); files && !answer.isEmpty()) {
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(dir.filePath(answer));
+                static_cast<QDialog*>(files)->accept(); // as the Save button does
+                return;
+            }
+            if (modal->objectName() != waiting)
+                return;
+            signalledIn = modal->objectName();
+            sinceSignal.start();
+            ::raise(signal);
+        });
+        QTimer watchdog; // without an end the test fails instead of waiting for ever
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            stalled = true;
+            while (QWidget* modal = QApplication::activeModalWidget())
+                static_cast<QDialog*>(modal)->reject();
+            page_->QuitClick(page_->Quit);
+        });
+        card_.onPassStart = [&](int pass) {
+            if (pass != 1)
+                return;
+            for (int i = 0; i < 4; ++i) // on to the completion step
+                page_->NextClick(page_->Next);
+            poll.start(10);
+            watchdog.start(10000);
+        };
+        page_->CalibButtonClick(page_->CalibButton);
+        QVERIFY2(!stalled, "the program still waited for the user");
+        QCOMPARE(signalledIn, waiting);
+        QVERIFY2(sinceSignal.elapsed() < 1000, qPrintable(QString::number(sinceSignal.elapsed())));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(page_->CurrentStep, 6);
+        QVERIFY(!page_->wizardRunning());
+        QVERIFY(!page_->isVisible()); // the window closed, which ends the program
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"old.pdf"});
+        QFile old(dir.filePath("old.pdf"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept"));
     }
 
     void refusedWithoutAnIdentifiedCard() {
