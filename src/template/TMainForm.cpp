@@ -204,6 +204,9 @@ void TMainForm::buildLayout() {
     Label6->setWordWrap(true);
     Label7 = label(ChannelPanel, "Label7", QStringLiteral("6  5  4"), 38, 106, 38, 13, true);
     Label8 = label(ChannelPanel, "Label8", QStringLiteral("3  2  1"), 86, 106, 38, 13, true);
+    // The figures name the jumpers beneath them, one jumper (16 pixels) apart in any font.
+    for (QLabel* l : {Label7, Label8})
+        toolkit::spaceCharactersAt(l, 16);
     ChannelBox = dropDown(ChannelPanel, "ChannelBox",
                           {"None", "CH0", "CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7"}, 16, 32,
                           129, 21, [this] { ChannelBoxChange(ChannelBox); });

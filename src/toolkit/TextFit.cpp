@@ -4,6 +4,7 @@
 #include "LabelFitter.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,30 @@ QSize labelTextSize(const QLabel* l, int width) {
 
 int lineEditWidth(const QFontMetricsF& fm, const QString& text) {
     return int(std::lround(fm.horizontalAdvance(text))) + 1;
+}
+
+void spaceCharactersAt(QLabel* label, qreal pitch) {
+    QFont font = label->font();
+    font.setWordSpacing(0);
+    const QString text = label->text();
+    const qsizetype gapStart = text.indexOf(QLatin1Char(' '));
+    qsizetype next = gapStart;
+    while (next >= 0 && next < text.size() && text[next] == QLatin1Char(' '))
+        ++next;
+    if (gapStart <= 0 || next >= text.size())
+        return; // no character after a gap
+    // From the first character's start to the next one's, as the font sets them now, and how
+    // much a pixel of word spacing adds to that (the layout may add it once per gap or once per
+    // space).
+    const QString first = text.left(next);
+    const qreal now = QFontMetricsF(font).horizontalAdvance(first);
+    QFont widened = font;
+    widened.setWordSpacing(1);
+    const qreal perPixel = QFontMetricsF(widened).horizontalAdvance(first) - now;
+    if (perPixel <= 0)
+        return;
+    font.setWordSpacing((pitch - now) / perPixel);
+    label->setFont(font);
 }
 
 void fitComboToItems(QComboBox* box) {

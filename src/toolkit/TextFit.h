@@ -28,6 +28,12 @@ enum class LabelSizing {
 // changes and when its text changes while it is on screen.
 void fitLabelToText(QLabel* label, LabelSizing sizing);
 
+// Widens the spaces of a label whose text is characters separated by spaces ("6  5  4") so that
+// each character stands `pitch` pixels after the one before it in the font in use: figures that
+// name the controls beneath them, whatever the font's own spaces. A label's word spacing, so it
+// holds wherever the label is drawn and is sized.
+void spaceCharactersAt(QLabel* label, qreal pitch);
+
 // Keeps `box` at least as wide as laid out, and wide enough that its edit field shows each item
 // whole in the font in use (the box grows to the right).
 void fitComboToItems(QComboBox* box);

@@ -2,10 +2,14 @@
 // popups sized overall, frame included, and spots and jumpers drawn at device resolution, lined
 // up with the photograph beneath them.
 #include "BoardFixture.h"
+#include "FontSubstitutes.h"
+#include "TMainForm.h"
 #include "TTwoJumper.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace {
@@ -29,6 +33,8 @@ class tst_DesktopLooks : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { toolkit::installFontSubstitutes(); } // the program's fonts
+
     void popupsAreSizedOverall_data() {
         QTest::addColumn<QSize>("panelSize"); // empty: no panel
         // Overall without a panel; with one, the client size it asks for (+ 58 + 51 high).
@@ -105,6 +111,106 @@ private slots:
         QTRY_VERIFY(!j->turnedSurface().isNull());
         QCOMPARE(j->turnedSurface().size(), QSize(device(34, dpr), device(18, dpr)));
         QCOMPARE(j->turnedSurface().devicePixelRatio(), dpr);
+    }
+
+    // Once built, the looks outlive changes of the kind, the size and the photograph; on a screen
+    // of another ratio they are made again as the first paint would have made them there: its
+    // kind, its opacities, its photograph, at the new resolution.
+    void looksKeptFromTheFirstPaint_data() {
+        QTest::addColumn<bool>("allChanged"); // else only the kind
+        QTest::newRow("kind changed") << false;
+        QTest::newRow("kind, size and photograph changed") << true;
+    }
+
+    void looksKeptFromTheFirstPaint() {
+        QFETCH(bool, allChanged);
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        QVERIFY2(screens.size() == 2, "the screen config gives a second screen");
+        QScreen* other = screens[1];
+        const QRect place(37, 23, 35, 29); // odd, so that a fractional ratio rounds it
+        BoardFixture f;
+        f.board->setPicture(pattern());
+        auto* s = f.spot("&X", place);
+        f.show();
+        QTRY_VERIFY(!s->idleLook().isNull());
+        const qreal dpr = f.window.devicePixelRatioF();
+        const QImage idle = s->idleLook(), hot = s->hotLook(), bright = s->brightLook();
+        s->setHighlightType(htCalibration);
+        if (allChanged) {
+            s->setGeometry(place.adjusted(3, 1, 10, 8));
+            QImage photo(595, 364, QImage::Format_RGB32);
+            photo.fill(qRgb(200, 10, 10));
+            f.board->setPicture(photo);
+        }
+        s->repaint();
+        QCOMPARE(s->idleLook(), idle);
+        QCOMPARE(s->hotLook(), hot);
+        QCOMPARE(s->brightLook(), bright);
+
+        // The window moves to the other screen.
+        f.window.setScreen(other);
+        f.window.move(other->geometry().topLeft() + QPoint(10, 10));
+        QTRY_COMPARE(f.window.devicePixelRatioF(), other->devicePixelRatio());
+        QVERIFY(other->devicePixelRatio() != dpr);
+        s->repaint();
+        QTRY_COMPARE(s->idleLook().devicePixelRatio(), other->devicePixelRatio());
+
+        // What a spot of the first kind over the first photograph shows there at its first paint.
+        BoardFixture g;
+        g.board->setPicture(pattern());
+        auto* fresh = g.spot("&X", place);
+        g.window.setScreen(other);
+        g.window.move(other->geometry().topLeft() + QPoint(10, 10));
+        g.show();
+        QTRY_VERIFY(!fresh->idleLook().isNull());
+        QCOMPARE(fresh->idleLook().devicePixelRatio(), other->devicePixelRatio());
+        QCOMPARE(fresh->mapTo(&g.window, QPoint()), f.board->mapTo(&f.window, place.topLeft()));
+        QCOMPARE(s->idleLook(), fresh->idleLook());
+        QCOMPARE(s->hotLook(), fresh->hotLook());
+        QCOMPARE(s->brightLook(), fresh->brightLook());
+    }
+
+    // The figures "6  5  4" and "3  2  1" above the channel jumpers each stand over their
+    // jumper, measured on the drawn panel: the jumpers CH6 to CH1 are laid out 16 pixels apart
+    // from x = 32, 18 wide, so their centres are at 41, 57, 73, 89, 105 and 121.
+    void channelDigitsOverTheirJumpers() {
+        TMainForm page;
+        page.ChannelPanel->show();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const qreal dpr = page.devicePixelRatioF();
+        const QImage shot =
+            page.ChannelPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.width(), device(page.ChannelPanel->width(), dpr));
+        // Ink: the figures are black on the panel's face. Columns with ink in the figures' row
+        // (above the jumpers, which start at y = 120), grouped into runs.
+        QList<qreal> centres; // in pixels of the panel
+        bool inRun = false;
+        int runStart = 0;
+        const int top = device(page.Label7->y(), dpr), bottom = device(120, dpr);
+        for (int x = 0; x <= shot.width(); ++x) {
+            bool ink = false;
+            for (int y = top; x < shot.width() && y < bottom && !ink; ++y)
+                ink = qGray(shot.pixel(x, y)) < 96;
+            if (ink && !inRun)
+                runStart = x;
+            if (!ink && inRun)
+                centres << (runStart + x) / 2.0 / dpr;
+            inRun = ink;
+        }
+        // "C H 7" wraps into a column at x = 20 and "C H 0" at x = 133: the runs between them.
+        QList<qreal> digits;
+        for (qreal c : centres)
+            if (c > 32 && c < 130)
+                digits << c;
+        const QList<qreal> jumpers{41, 57, 73, 89, 105, 121};
+        QCOMPARE(digits.size(), jumpers.size());
+        for (int i = 0; i < jumpers.size(); ++i)
+            QVERIFY2(std::abs(digits[i] - jumpers[i]) <= 1.0,
+                     qPrintable(QStringLiteral("figure %1 at %2, its jumper at %3")
+                                    .arg(i)
+                                    .arg(digits[i])
+                                    .arg(jumpers[i])));
     }
 
     // At any ratio a jumper is the glyph of ratio 1, only finer: the outline is as many device

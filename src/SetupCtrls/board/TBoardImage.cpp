@@ -114,22 +114,27 @@ bool TBoardImage::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+QImage TBoardImage::scaledToDevice(const QImage& picture, const core::Box& rect, qreal dpr) {
+    const QSize size(rect.r - rect.l, rect.b - rect.t);
+    if (picture.isNull() || size.isEmpty())
+        return QImage();
+    // Scaled to the device pixels it covers, so a scale factor above 1 gets the photograph's
+    // own detail rather than an enlargement of the 1:1 drawing.
+    const QSize device(qRound(size.width() * dpr), qRound(size.height() * dpr));
+    QImage scaled = device == picture.size()
+                        ? picture
+                        : picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(dpr);
+    return scaled;
+}
+
 const QImage& TBoardImage::scaledPicture(qreal dpr) const {
     const core::Box r = PictureRect();
-    const QSize size(r.r - r.l, r.b - r.t);
-    if (picture_.isNull() || size.isEmpty()) {
+    const QSize device(qRound((r.r - r.l) * dpr), qRound((r.b - r.t) * dpr));
+    if (picture_.isNull() || device.isEmpty())
         scaled_ = QImage();
-        return scaled_;
-    }
-    // Scaled once to the device pixels it covers, so a scale factor above 1 gets the
-    // photograph's own detail rather than an enlargement of the 1:1 drawing.
-    const QSize device(qRound(size.width() * dpr), qRound(size.height() * dpr));
-    if (scaled_.size() != device || scaled_.devicePixelRatio() != dpr) {
-        scaled_ = device == picture_.size()
-                      ? picture_
-                      : picture_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaled_.setDevicePixelRatio(dpr);
-    }
+    else if (scaled_.size() != device || scaled_.devicePixelRatio() != dpr)
+        scaled_ = scaledToDevice(picture_, r, dpr); // once per size and ratio
     return scaled_;
 }
 
@@ -138,15 +143,25 @@ QImage TBoardImage::renderArea(const QRect& area) const {
 }
 
 QImage TBoardImage::renderDeviceArea(const QRect& area, qreal dpr) const {
+    return drawDeviceArea(scaledPicture(dpr), PictureRect(), palette().color(QPalette::Button),
+                          area, dpr);
+}
+
+QImage TBoardImage::renderPictureArea(const QImage& picture, const core::Box& rect,
+                                      const QColor& background, const QRect& area, qreal dpr) {
+    return drawDeviceArea(scaledToDevice(picture, rect, dpr), rect, background, area, dpr);
+}
+
+QImage TBoardImage::drawDeviceArea(const QImage& device, const core::Box& rect,
+                                   const QColor& background, const QRect& area, qreal dpr) {
     QImage out(area.size(), QImage::Format_RGB32);
-    out.fill(palette().color(QPalette::Button));
-    QImage device = scaledPicture(dpr);
+    out.fill(background);
     if (!device.isNull()) {
         // Device pixels onto device pixels: an exact copy at any ratio.
-        device.setDevicePixelRatio(1.0);
-        const core::Box r = PictureRect();
+        QImage pixels = device;
+        pixels.setDevicePixelRatio(1.0);
         QPainter p(&out);
-        p.drawImage(QPoint(qRound(r.l * dpr), qRound(r.t * dpr)) - area.topLeft(), device);
+        p.drawImage(QPoint(qRound(rect.l * dpr), qRound(rect.t * dpr)) - area.topLeft(), pixels);
     }
     out.setDevicePixelRatio(dpr);
     return out;

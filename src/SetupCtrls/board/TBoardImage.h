@@ -51,6 +51,10 @@ public:
     QImage renderArea(const QRect& area) const;
     // The same at a device pixel ratio: `area` in device pixels of the panel as painted.
     QImage renderDeviceArea(const QRect& area, qreal dpr) const;
+    // What a panel with `picture` drawn at `rect` on `background` shows inside `area`, in
+    // device pixels at `dpr`: the drawing of a picture the panel may no longer have.
+    static QImage renderPictureArea(const QImage& picture, const core::Box& rect,
+                                    const QColor& background, const QRect& area, qreal dpr);
 
     bool isOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     int repaintRequests() const { return repaintRequests_; }
@@ -63,6 +67,9 @@ private:
     bool paletteCheck() const { return false; }
     // The picture scaled to the device pixels of PictureRect at this ratio (cached).
     const QImage& scaledPicture(qreal dpr) const;
+    static QImage scaledToDevice(const QImage& picture, const core::Box& rect, qreal dpr);
+    static QImage drawDeviceArea(const QImage& device, const core::Box& rect,
+                                 const QColor& background, const QRect& area, qreal dpr);
     QSize outerSizeOfParent() const;
 
     QImage picture_;
