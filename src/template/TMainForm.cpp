@@ -316,6 +316,21 @@ void TMainForm::buildLayout() {
     SetSup->Channels = 16;
     SetSup->ChangeButtons = true;
     SetSup->OnGetCardString = [this](QObject* s, int i) { return SetSupGetCardString(s, i); };
+    SetSup->KeepClear = [this] { return wizardArea(); };
+}
+
+QList<QRect> TMainForm::wizardArea() const {
+    const auto onScreen = [](const QWidget* w) {
+        return QRect(w->mapToGlobal(QPoint()), w->size());
+    };
+    QList<QRect> area{onScreen(InstPanel), onScreen(OutputPanel)};
+    if (CalibrationPanel)
+        area << onScreen(CalibrationPanel);
+    else // not made yet: where it will stand, with room for its size
+        area << QRect(BoardImage1->mapToGlobal(
+                          QPoint(OutputPanel->x() - BoardImage1->x(), BoardImage1->height())),
+                      QSize(400, 200));
+    return area;
 }
 
 void TMainForm::loadPictures() {

@@ -4,6 +4,7 @@
 
 #include "CalibrationCertificate.h"
 #include "CardDescription.h"
+#include "TBoardImage.h"
 #include "TCalibrationPanel.h"
 #include "TSetupSupporter.h"
 
@@ -35,8 +36,11 @@ void TMainForm::buildRecordControls() {
 }
 
 void TMainForm::calibrationStarted() {
-    if (!CalibrationPanel) // nothing of it exists until the wizard is first used
+    if (!CalibrationPanel) { // nothing of it exists until the wizard is first used
         CalibrationPanel = new TCalibrationPanel(OutputPanel, centralWidget());
+        // Below the photograph: to the reading's right the Calibration popup would cover it.
+        CalibrationPanel->standBelow(BoardImage1);
+    }
     QString card =
         core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())

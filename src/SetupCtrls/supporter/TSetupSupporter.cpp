@@ -9,6 +9,7 @@
 #include "TPCIForm.h"
 #include "TTechForm.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -165,12 +166,29 @@ void TSetupSupporter::buildMemoWindow(TSupportWindow* window, const char* memoNa
     close->setGeometry(closeLeft, 97, 73, 25);
     window->CancelButton = close;
     window->KeepsKeys = memo;
+    window->KeepClearOf = [this, window] { return keepClearOf(window); };
     QPushButton* button = close;
     connect(button, &QPushButton::clicked, this, [this, button] { CloseButtonClick(button); });
     QWidget::setTabOrder(close, memo);
     window->resize(305, 122);
     AnchorKeeper::setAnchors(memo, akLeft | akTop | akRight | akBottom);
     AnchorKeeper::setAnchors(close, akBottom);
+}
+
+QList<QRect> TSetupSupporter::keepClearOf(const QWidget* window) const {
+    QList<QRect> clear = KeepClear ? KeepClear() : QList<QRect>();
+    if (QWidget* bar = form_->menuWidget(); bar && bar->isVisible())
+        clear << QRect(bar->mapToGlobal(QPoint()), bar->size());
+    if (HelpForm && !HelpForm->isVisible()) {
+        // Where the help window will open, centred on its owner, with a frame like its own.
+        QRect help(QPoint(), HelpForm->frameGeometry().size().grownBy(QMargins(4, 30, 4, 8)));
+        help.moveCenter(form_->frameGeometry().center());
+        clear << help;
+    }
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && top != form_ && top->isVisible() && top->property("Tag").isValid())
+            clear << top->frameGeometry();
+    return clear;
 }
 
 bool TSetupSupporter::buildCardList() {
