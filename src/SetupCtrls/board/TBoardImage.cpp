@@ -14,7 +14,6 @@ TBoardImage::TBoardImage(QWidget* parent) : QWidget(parent) {
 
 void TBoardImage::setPicture(const QImage& picture) {
     picture_ = picture;
-    scaled_ = QImage();
     ApplyPicture();
 }
 
@@ -114,28 +113,20 @@ bool TBoardImage::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-QImage TBoardImage::scaledToDevice(const QImage& picture, const core::Box& rect, qreal dpr) {
+void TBoardImage::drawPicture(QPainter& p, const QImage& picture, const core::Box& rect, qreal dpr,
+                              const QPoint& deviceOrigin) {
     const QSize size(rect.r - rect.l, rect.b - rect.t);
     if (picture.isNull() || size.isEmpty())
-        return QImage();
-    // Scaled to the device pixels it covers, so a scale factor above 1 gets the photograph's
-    // own detail rather than an enlargement of the 1:1 drawing.
-    const QSize device(qRound(size.width() * dpr), qRound(size.height() * dpr));
-    QImage scaled = device == picture.size()
-                        ? picture
-                        : picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(dpr);
-    return scaled;
-}
-
-const QImage& TBoardImage::scaledPicture(qreal dpr) const {
-    const core::Box r = PictureRect();
-    const QSize device(qRound((r.r - r.l) * dpr), qRound((r.b - r.t) * dpr));
-    if (picture_.isNull() || device.isEmpty())
-        scaled_ = QImage();
-    else if (scaled_.size() != device || scaled_.devicePixelRatio() != dpr)
-        scaled_ = scaledToDevice(picture_, r, dpr); // once per size and ratio
-    return scaled_;
+        return;
+    // In device pixels, from the photograph itself: a scale factor above 1 gets its own detail
+    // rather than an enlargement of the 1:1 drawing, and no scaled copy is kept beside it.
+    const QRect device(QPoint(qRound(rect.l * dpr), qRound(rect.t * dpr)) - deviceOrigin,
+                       QSize(qRound(size.width() * dpr), qRound(size.height() * dpr)));
+    p.save();
+    p.scale(1 / p.device()->devicePixelRatioF(), 1 / p.device()->devicePixelRatioF());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, device.size() != picture.size());
+    p.drawImage(device, picture);
+    p.restore();
 }
 
 QImage TBoardImage::renderArea(const QRect& area) const {
@@ -143,25 +134,16 @@ QImage TBoardImage::renderArea(const QRect& area) const {
 }
 
 QImage TBoardImage::renderDeviceArea(const QRect& area, qreal dpr) const {
-    return drawDeviceArea(scaledPicture(dpr), PictureRect(), palette().color(QPalette::Button),
-                          area, dpr);
+    return renderPictureArea(picture_, PictureRect(), palette().color(QPalette::Button), area, dpr);
 }
 
 QImage TBoardImage::renderPictureArea(const QImage& picture, const core::Box& rect,
                                       const QColor& background, const QRect& area, qreal dpr) {
-    return drawDeviceArea(scaledToDevice(picture, rect, dpr), rect, background, area, dpr);
-}
-
-QImage TBoardImage::drawDeviceArea(const QImage& device, const core::Box& rect,
-                                   const QColor& background, const QRect& area, qreal dpr) {
     QImage out(area.size(), QImage::Format_RGB32);
     out.fill(background);
-    if (!device.isNull()) {
-        // Device pixels onto device pixels: an exact copy at any ratio.
-        QImage pixels = device;
-        pixels.setDevicePixelRatio(1.0);
+    {
         QPainter p(&out);
-        p.drawImage(QPoint(qRound(rect.l * dpr), qRound(rect.t * dpr)) - area.topLeft(), pixels);
+        drawPicture(p, picture, rect, dpr, area.topLeft());
     }
     out.setDevicePixelRatio(dpr);
     return out;
@@ -185,11 +167,14 @@ void TBoardImage::paintEvent(QPaintEvent*) {
     }
     const bool saved = drawing_;
     drawing_ = true;
-    const QImage& picture = scaledPicture(devicePixelRatioF());
-    if (!picture.isNull()) {
-        const core::Box r = PictureRect();
+    if (!picture_.isNull()) {
         QPainter p(this);
-        p.drawImage(QPointF(r.l, r.t), picture);
+        // At a fractional ratio the panel can start between two device pixels of its window;
+        // the photograph starts at the one its position rounds to, as the spots take it.
+        const QPointF origin = p.deviceTransform().map(QPointF(0, 0));
+        p.translate((qRound(origin.x()) - origin.x()) / devicePixelRatioF(),
+                    (qRound(origin.y()) - origin.y()) / devicePixelRatioF());
+        drawPicture(p, picture_, PictureRect(), devicePixelRatioF(), QPoint());
     }
     drawing_ = saved;
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 class TBoardImage : public QWidget {
     Q_OBJECT
 public:
@@ -65,11 +67,10 @@ protected:
 
 private:
     bool paletteCheck() const { return false; }
-    // The picture scaled to the device pixels of PictureRect at this ratio (cached).
-    const QImage& scaledPicture(qreal dpr) const;
-    static QImage scaledToDevice(const QImage& picture, const core::Box& rect, qreal dpr);
-    static QImage drawDeviceArea(const QImage& device, const core::Box& rect,
-                                 const QColor& background, const QRect& area, qreal dpr);
+    // Draws `picture` at `rect` (the panel's pixels) in device pixels at `dpr`, the panel's
+    // device pixel `deviceOrigin` at the painter's origin.
+    static void drawPicture(QPainter& p, const QImage& picture, const core::Box& rect, qreal dpr,
+                            const QPoint& deviceOrigin);
     QSize outerSizeOfParent() const;
 
     QImage picture_;
@@ -84,5 +85,4 @@ private:
     int layoutLeft_ = 0;
     int layoutTop_ = 0;
     int repaintRequests_ = 0;
-    mutable QImage scaled_; // the picture at the size (in device pixels) it was last drawn
 };
