@@ -1,5 +1,6 @@
 #include "TMainForm.h"
 
+#include "AboveAll.h"
 #include "CardDescription.h"
 #include "EditableOnShow.h"
 #include "EllipseShape.h"
@@ -362,6 +363,7 @@ void TMainForm::FormCreate(QObject*) {
                                        "[NT]/system32/drivers and re-run this setup program."),
                         QMessageBox::Ok | QMessageBox::Cancel);
         box.setObjectName(QStringLiteral("DriverWarning"));
+        toolkit::standAboveAll(&box);
         box.exec(); // the answer does not matter: the page is usable for jumper setup
     }
     if (!pictureError_.isEmpty()) {
@@ -369,6 +371,7 @@ void TMainForm::FormCreate(QObject*) {
                         QStringLiteral("The card picture could not be shown.\n") + pictureError_,
                         QMessageBox::Ok);
         box.setObjectName(QStringLiteral("PictureWarning"));
+        toolkit::standAboveAll(&box);
         box.exec();
     }
 }

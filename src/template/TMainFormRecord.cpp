@@ -2,6 +2,7 @@
 // saving the record when the user asks for it.
 #include "TMainForm.h"
 
+#include "AboveAll.h"
 #include "CalibrationCertificate.h"
 #include "CardDescription.h"
 #include "TBoardImage.h"
@@ -86,6 +87,7 @@ void TMainForm::SaveRecordClick(QObject*) {
     QFileDialog dialog(this, QStringLiteral("Save Calibration Record"), QDir::homePath(),
                        QStringLiteral("PDF certificate (*.pdf)"));
     dialog.setObjectName(QStringLiteral("SaveRecordDialog"));
+    toolkit::standAboveAll(&dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -111,6 +113,7 @@ void TMainForm::SaveRecordClick(QObject*) {
                                   QStringLiteral(" already exist.\nDo you want to replace them?"),
                         QMessageBox::Yes | QMessageBox::No, this);
         ask.setObjectName(QStringLiteral("ReplaceRecordQuestion"));
+        toolkit::standAboveAll(&ask);
         ask.setDefaultButton(QMessageBox::No);
         if (ask.exec() != QMessageBox::Yes || ending_)
             return;
@@ -121,6 +124,7 @@ void TMainForm::SaveRecordClick(QObject*) {
                         QStringLiteral("The calibration record could not be saved.\n") + error,
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("SaveRecordError"));
+        toolkit::standAboveAll(&box);
         box.exec();
     }
 }

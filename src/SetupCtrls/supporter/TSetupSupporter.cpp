@@ -1,5 +1,6 @@
 #include "TSetupSupporter.h"
 
+#include "AboveAll.h"
 #include "AnchorKeeper.h"
 #include "IdleHook.h"
 #include "LLKORDRV.h"
@@ -26,14 +27,25 @@
 
 using namespace toolkit;
 
+namespace {
+
+// The application's standard report of a failure, above every window of the program.
+void reportError(QWidget* owner, const std::exception& e) {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                    QString::fromLocal8Bit(e.what()), QMessageBox::Ok, owner);
+    standAboveAll(&box);
+    box.exec();
+}
+
+} // namespace
+
 TSetupSupporter::TSetupSupporter(QMainWindow* owner) : QObject(owner), form_(owner) {
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, [this] {
         try {
             TimerTick();
         } catch (const std::exception& e) {
-            QMessageBox::critical(form_, QCoreApplication::applicationName(),
-                                  QString::fromLocal8Bit(e.what()));
+            reportError(form_, e);
         }
     });
 }
@@ -48,8 +60,7 @@ void TSetupSupporter::ApplicationIdle() {
     try {
         BuildWindows();
     } catch (const std::exception& e) {
-        QMessageBox::critical(form_, QCoreApplication::applicationName(),
-                              QString::fromLocal8Bit(e.what()));
+        reportError(form_, e);
     }
 }
 
