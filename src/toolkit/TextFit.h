@@ -40,7 +40,8 @@ void fitComboToItems(QComboBox* box);
 
 // Nothing when `w` shows no text to measure (only labels, push buttons and combo boxes with
 // text are measured); an empty string when it shows its whole text; else what it needs against
-// what it has, as "needs WxH, has WxH: text". A combo box is measured with its current text and
+// what it has, as "needs WxH, has WxH: text". A label is measured by the ink of its text as
+// painted (in device pixels) against its room. A combo box is measured with its current text and
 // with each of its items.
 std::optional<QString> textMisfit(const QWidget* w);
 

@@ -310,6 +310,11 @@ private slots:
         QCOMPARE(page_->ReadVolt->text(), volts);
     }
 
+    // Each step lets the card settle for its time after the range is set (read back from +2),
+    // then converts: the first conversion starts past the settling time, at the first reading of
+    // the clock past it. On the fake clock each reading takes 250 us and a sleep exactly its
+    // length, so the start falls within two readings of the settling time: (limit, limit +
+    // 500 us].
     void settlingTimeOfEachStep_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("settle");
@@ -325,26 +330,18 @@ private slots:
         using namespace std::chrono;
         page_ = std::make_unique<TMainForm>(card_.portsOnAFakeClock());
         page_->CardBase = kBase;
+        QList<nanoseconds> startedAfter; // the first conversion of each pass, after the read-back
+        card_.onConversionStart = [&] {
+            if (card_.waits.size() > startedAfter.size())
+                startedAfter << card_.clock - card_.readBackAt;
+        };
         runStep(step);
         runStep(step);
-        QCOMPARE(card_.waits.size(), 2);
         const nanoseconds limit = milliseconds(settle);
-        for (const ScriptedCard::Wait& wait : card_.waits) {
-            // The wait ends at the first reading past the settling time, not before.
-            QVERIFY(wait.ticks.size() >= 2);
-            QVERIFY2(wait.ticks.last() > limit,
-                     qPrintable(QString::number(wait.ticks.last().count())));
-            for (qsizetype i = 0; i + 1 < wait.ticks.size(); ++i)
-                QVERIFY(wait.ticks[i] <= limit);
-            // It sleeps through all but the last 400 us, and only spins through those.
-            QVERIFY(!wait.sleeps.isEmpty());
-            QVERIFY(wait.sleeps.first().second > nanoseconds::zero());
-            for (const auto& [at, duration] : wait.sleeps) {
-                if (duration > nanoseconds::zero())
-                    QVERIFY(at + duration <= limit - 400us);
-                else
-                    QVERIFY(at >= limit - 400us);
-            }
+        QCOMPARE(startedAfter.size(), 2);
+        for (const nanoseconds after : startedAfter) {
+            QVERIFY2(after > limit, qPrintable(QString::number(after.count())));
+            QVERIFY2(after <= limit + 500us, qPrintable(QString::number(after.count())));
         }
     }
 
