@@ -187,7 +187,9 @@ void TSetupSupporter::buildMemoWindow(TSupportWindow* window, const char* memoNa
 }
 
 QList<QRect> TSetupSupporter::keepClearOf(const QWidget* window) const {
-    QList<QRect> clear = KeepClear ? KeepClear() : QList<QRect>();
+    // The cards window opens at start-up and stays: it keeps clear of the owner's working area
+    // too. The support window is asked for, over whatever the user has open.
+    QList<QRect> clear = KeepClear && window == PCIForm ? KeepClear() : QList<QRect>();
     if (QWidget* bar = form_->menuWidget(); bar && bar->isVisible())
         clear << QRect(bar->mapToGlobal(QPoint()), bar->size());
     if (HelpForm && !HelpForm->isVisible()) {

@@ -44,9 +44,9 @@ public:
     TNotifyEvent OnBeginCalib;
 
     QString CardName() const { return UseCardNameB ? CardNameB : CardNameA; }
-    // What the owner shows that the technical-support and installed-cards windows leave clear
-    // where they open (screen rectangles), besides its menu bar, the help window and the
-    // program's other windows.
+    // What the owner shows that the installed-cards window leaves clear where it opens (screen
+    // rectangles), besides the menu bar, the help window and the program's other windows, which
+    // the technical-support window leaves clear as well.
     std::function<QList<QRect>()> KeepClear;
 
     void ApplicationIdle();

@@ -66,7 +66,10 @@ void TSupportWindow::placeClear() {
     const QMargins m = frameMargins();
     estimated_ = m;
     const QSize frame = size().grownBy(m);
-    move(core::clearPlace(screen->availableGeometry(), frame, KeepClearOf()));
+    const QPoint at = core::clearPlace(screen->availableGeometry(), frame, KeepClearOf());
+    // The client area inside that frame: a frame moved to a place lands where the window
+    // manager's gravity puts it.
+    setGeometry(QRect(at + QPoint(m.left(), m.top()), size()));
 }
 
 void TSupportWindow::placeAgainWithTheFrame() {
