@@ -7,10 +7,13 @@
 #include "TTwoJumper.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 
 namespace {
 
@@ -213,6 +216,25 @@ private slots:
                                     .arg(jumpers[i])));
     }
 
+    // The board image centres itself on its window's overall size, frame included, not on the
+    // client area: with the platform's 2-pixel frame around a client of 1000 x 700, the overall
+    // size is 1004 x 704, so a 600 x 367 board stands at ((1004 - 600) / 2, (704 - 367) / 2) =
+    // (202, 168) in the client area (centred on the client it would stand at x = 200).
+    void boardCentredOnTheOverallSize() {
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("x"));
+        auto* board = new TBoardImage(window.centralWidget());
+        board->setAutoSize(false);
+        board->setGeometry(150, 178, 600, 367);
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowHandle()->frameMargins(), QMargins(2, 2, 2, 2));
+        QCOMPARE(window.frameGeometry().size(), QSize(1004, 704));
+        QTRY_COMPARE(board->pos(), QPoint(202, 168));
+    }
+
     // At any ratio a jumper is the glyph of ratio 1, only finer: the outline is as many device
     // pixels wide as a pixel is, and each pixel of the ratio-1 glyph shows at its place.
     void jumpersAsAtOneOnlyFiner_data() {
@@ -262,11 +284,50 @@ private slots:
         QCOMPARE(blackRun(QPoint(midX, 0), QPoint(0, 1)), pen);
         QCOMPARE(blackRun(QPoint(midX, glyph.height() - 1), QPoint(0, -1)), pen);
 
-        // At a whole ratio n each ratio-1 pixel covers n x n device pixels, and its colour is
-        // among them (the rims of the round pins and corners are finer, so not all of them).
-        // A fractional ratio has no such blocks; the outline above is what it keeps.
+        // Key pixels of the 34 x 18 glyph worked out by hand from its geometry: open, a grey
+        // base (1, 1, 33, 17) outlined in black on the background; closed, a maroon cap over
+        // all of it outlined in black; yellow pins (8, 6, 14, 12) and (20, 6, 26, 12) in both.
+        // Upright (x, y); turned over it is (33 - x, 17 - y), sideways (y, 33 - x). At any
+        // ratio the device pixel at the centre of each shows its colour; the outline's own
+        // pixels at ratio 1 (at other ratios its width is checked above).
+        const QColor grey(128, 128, 128), maroon(128, 0, 0), yellow(255, 255, 0), black(0, 0, 0);
+        struct Key {
+            QPoint at;
+            QColor colour;
+            bool outline;
+        };
+        const QList<Key> keys{
+            {{11, 9}, yellow, false},
+            {{23, 9}, yellow, false},
+            {{17, 9}, closed ? maroon : grey, false},
+            {{17, 4}, closed ? maroon : grey, false},
+            {{0, 0}, closed ? black : look.background, false},
+            {{17, closed ? 0 : 1}, black, true},
+            {{17, closed ? 17 : 16}, black, true},
+            {{closed ? 0 : 1, 9}, black, true},
+            {{closed ? 33 : 32, 9}, black, true},
+        };
+        for (const Key& key : keys) {
+            if (key.outline && dpr != 1.0)
+                continue;
+            QPoint at = key.at;
+            if (turn == core::otDown)
+                at = QPoint(33 - at.x(), 17 - at.y());
+            else if (turn == core::otLeft)
+                at = QPoint(at.y(), 33 - at.x());
+            const QPoint device(int((at.x() + 0.5) * dpr), int((at.y() + 0.5) * dpr));
+            QVERIFY2(QColor(glyph.pixel(device)) == key.colour,
+                     qPrintable(QString("(%1, %2): %3 instead of %4")
+                                    .arg(key.at.x())
+                                    .arg(key.at.y())
+                                    .arg(QColor(glyph.pixel(device)).name(), key.colour.name())));
+        }
+
+        // At a whole ratio n above 1 each ratio-1 pixel covers n x n device pixels, and its
+        // colour is among them (the rims of the round pins and corners are finer, so not all of
+        // them). A fractional ratio has no such blocks; the outline above is what it keeps.
         const int n = int(dpr);
-        if (n != dpr)
+        if (n != dpr || n == 1)
             return;
         int missing = 0;
         for (int y = 0; y < one.height(); ++y)
