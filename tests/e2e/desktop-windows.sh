@@ -105,8 +105,9 @@ calibration_popup() {
     return 1
 }
 check "the Calibration menu opens its popup" calibration_popup
-check "Begin Calibration" click_on CalibButton
-check "the wizard runs" eventually 5 has "Adjust Bipolar Offset RP1"
+# A click that comes while the new popup is still being placed may be lost: clicked again.
+wizard_starts() { click_on CalibButton && eventually 3 has "Adjust Bipolar Offset RP1"; }
+check "Begin Calibration: the wizard runs" eventually 15 wizard_starts
 sleep 0.5
 check "during the wizard the cards window covers none of its panels" \
     eventually 3 clear_of "$cards" MainMenu1 InstPanel OutputPanel CalibrationPanel
