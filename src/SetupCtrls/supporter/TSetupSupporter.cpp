@@ -1,5 +1,6 @@
 #include "TSetupSupporter.h"
 
+#include "AboveAll.h"
 #include "AnchorKeeper.h"
 #include "IdleHook.h"
 #include "LLKORDRV.h"
@@ -9,6 +10,7 @@
 #include "TPCIForm.h"
 #include "TTechForm.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -25,14 +27,25 @@
 
 using namespace toolkit;
 
+namespace {
+
+// The application's standard report of a failure, above every window of the program.
+void reportError(QWidget* owner, const std::exception& e) {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                    QString::fromLocal8Bit(e.what()), QMessageBox::Ok, owner);
+    standAboveAll(&box);
+    box.exec();
+}
+
+} // namespace
+
 TSetupSupporter::TSetupSupporter(QMainWindow* owner) : QObject(owner), form_(owner) {
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, [this] {
         try {
             TimerTick();
         } catch (const std::exception& e) {
-            QMessageBox::critical(form_, QCoreApplication::applicationName(),
-                                  QString::fromLocal8Bit(e.what()));
+            reportError(form_, e);
         }
     });
 }
@@ -47,8 +60,7 @@ void TSetupSupporter::ApplicationIdle() {
     try {
         BuildWindows();
     } catch (const std::exception& e) {
-        QMessageBox::critical(form_, QCoreApplication::applicationName(),
-                              QString::fromLocal8Bit(e.what()));
+        reportError(form_, e);
     }
 }
 
@@ -165,12 +177,31 @@ void TSetupSupporter::buildMemoWindow(TSupportWindow* window, const char* memoNa
     close->setGeometry(closeLeft, 97, 73, 25);
     window->CancelButton = close;
     window->KeepsKeys = memo;
+    window->KeepClearOf = [this, window] { return keepClearOf(window); };
     QPushButton* button = close;
     connect(button, &QPushButton::clicked, this, [this, button] { CloseButtonClick(button); });
     QWidget::setTabOrder(close, memo);
     window->resize(305, 122);
     AnchorKeeper::setAnchors(memo, akLeft | akTop | akRight | akBottom);
     AnchorKeeper::setAnchors(close, akBottom);
+}
+
+QList<QRect> TSetupSupporter::keepClearOf(const QWidget* window) const {
+    // The cards window opens at start-up and stays: it keeps clear of the owner's working area
+    // too. The support window is asked for, over whatever the user has open.
+    QList<QRect> clear = KeepClear && window == PCIForm ? KeepClear() : QList<QRect>();
+    if (QWidget* bar = form_->menuWidget(); bar && bar->isVisible())
+        clear << QRect(bar->mapToGlobal(QPoint()), bar->size());
+    if (HelpForm && !HelpForm->isVisible()) {
+        // Where the help window will open, centred on its owner, with a frame like its own.
+        QRect help(QPoint(), HelpForm->frameGeometry().size().grownBy(QMargins(4, 30, 4, 8)));
+        help.moveCenter(form_->frameGeometry().center());
+        clear << help;
+    }
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && top != form_ && top->isVisible() && top->property("Tag").isValid())
+            clear << top->frameGeometry();
+    return clear;
 }
 
 bool TSetupSupporter::buildCardList() {
