@@ -100,6 +100,8 @@ TCalibrationPanel::TCalibrationPanel(QWidget* companion, QWidget* parent)
 }
 
 bool TCalibrationPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Below && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeBesideCompanion();
     if (watched == companion_) {
         switch (event->type()) {
         case QEvent::Show:
@@ -121,7 +123,16 @@ bool TCalibrationPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCalibrationPanel::placeBesideCompanion() {
-    move(companion_->geometry().right() + 1 + kGap, companion_->y());
+    if (Below) // under it, in line with the reading
+        move(companion_->x(), Below->geometry().bottom() + 1 + kGap);
+    else
+        move(companion_->geometry().right() + 1 + kGap, companion_->y());
+}
+
+void TCalibrationPanel::standBelow(QWidget* widget) {
+    Below = widget;
+    widget->installEventFilter(this);
+    placeBesideCompanion();
 }
 
 void TCalibrationPanel::setTextIfChanged(QLabel* label, const QString& text) {

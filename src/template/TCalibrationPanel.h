@@ -6,6 +6,7 @@
 #include "CalibrationRecord.h"
 
 #include <QFrame>
+#include <QPointer>
 
 class QLabel;
 class TTrendChart;
@@ -22,6 +23,10 @@ public:
     QLabel* ToleranceLabel = nullptr;
     QLabel* AssumptionNote = nullptr;
     TTrendChart* TrendChart = nullptr;
+    // Set, the panel stands below this sibling, in line with the reading, instead of to the
+    // reading's right.
+    QPointer<QWidget> Below;
+    void standBelow(QWidget* widget);
 
     // A measurement step (1..4) is entered: its target and tolerance, no verdict yet. Other
     // steps keep what is shown.

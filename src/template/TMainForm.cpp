@@ -1,12 +1,15 @@
 #include "TMainForm.h"
 
+#include "AboveAll.h"
 #include "CardDescription.h"
 #include "EditableOnShow.h"
 #include "EllipseShape.h"
+#include "FocusEnter.h"
 #include "IdleHook.h"
 #include "JpegDecoder.h"
 #include "TBoardHighlight.h"
 #include "TBoardImage.h"
+#include "TCalibrationPanel.h"
 #include "THelpForm.h"
 #include "TRadioPanel.h"
 #include "TSetupSupporter.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -201,6 +205,9 @@ void TMainForm::buildLayout() {
     Label6->setWordWrap(true);
     Label7 = label(ChannelPanel, "Label7", QStringLiteral("6  5  4"), 38, 106, 38, 13, true);
     Label8 = label(ChannelPanel, "Label8", QStringLiteral("3  2  1"), 86, 106, 38, 13, true);
+    // The figures name the jumpers beneath them, one jumper (16 pixels) apart in any font.
+    for (QLabel* l : {Label7, Label8})
+        toolkit::spaceCharactersAt(l, 16);
     ChannelBox = dropDown(ChannelPanel, "ChannelBox",
                           {"None", "CH0", "CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7"}, 16, 32,
                           129, 21, [this] { ChannelBoxChange(ChannelBox); });
@@ -221,14 +228,7 @@ void TMainForm::buildLayout() {
     ClampBox = dropDown(ClampPanel, "ClampBox", {"Clamp not Installed", "Clamp Installed"}, 24, 16,
                         121, 21, [this] { ClampBoxChange(ClampBox); });
     QWidget::setTabOrder(ClampBox, ClampJumper);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // Focus moving from a control outside the clamp panel to one inside it. Focus coming
-        // back from another window (the window was reactivated, or a box's drop-down list
-        // closed) is no move into the panel.
-        if (now && old && old->window() == now->window() && ClampPanel->isAncestorOf(now) &&
-            !ClampPanel->isAncestorOf(old))
-            ClampPanelEnter(ClampPanel);
-    });
+    new toolkit::FocusEnter(ClampPanel, [this] { ClampPanelEnter(ClampPanel); });
 
     // Calibration
     CalibPanel = new TRadioPanel(client);
@@ -317,6 +317,21 @@ void TMainForm::buildLayout() {
     SetSup->Channels = 16;
     SetSup->ChangeButtons = true;
     SetSup->OnGetCardString = [this](QObject* s, int i) { return SetSupGetCardString(s, i); };
+    SetSup->KeepClear = [this] { return wizardArea(); };
+}
+
+QList<QRect> TMainForm::wizardArea() const {
+    const auto onScreen = [](const QWidget* w) {
+        return QRect(w->mapToGlobal(QPoint()), w->size());
+    };
+    QList<QRect> area{onScreen(InstPanel), onScreen(OutputPanel)};
+    if (CalibrationPanel)
+        area << onScreen(CalibrationPanel);
+    else // not made yet: where it will stand, with room for its size
+        area << QRect(BoardImage1->mapToGlobal(
+                          QPoint(OutputPanel->x() - BoardImage1->x(), BoardImage1->height())),
+                      QSize(400, 200));
+    return area;
 }
 
 void TMainForm::loadPictures() {
@@ -348,6 +363,7 @@ void TMainForm::FormCreate(QObject*) {
                                        "[NT]/system32/drivers and re-run this setup program."),
                         QMessageBox::Ok | QMessageBox::Cancel);
         box.setObjectName(QStringLiteral("DriverWarning"));
+        toolkit::standAboveAll(&box);
         box.exec(); // the answer does not matter: the page is usable for jumper setup
     }
     if (!pictureError_.isEmpty()) {
@@ -355,6 +371,7 @@ void TMainForm::FormCreate(QObject*) {
                         QStringLiteral("The card picture could not be shown.\n") + pictureError_,
                         QMessageBox::Ok);
         box.setObjectName(QStringLiteral("PictureWarning"));
+        toolkit::standAboveAll(&box);
         box.exec();
     }
 }
@@ -378,6 +395,11 @@ void TMainForm::TechnicalSupport1Click(QObject*) {
 
 void TMainForm::endOnSignal() {
     ending_ = true;
+    // A dialog waits for the user in a loop of its own: close each as Cancel would, so that what
+    // opened it goes on and ends (writing no file).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
     if (wizardRunning()) {
         closeRequested_ = true;
         QuitClick(Quit); // the wizard's loop ends after its present pass and closes the window

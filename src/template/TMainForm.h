@@ -6,7 +6,9 @@
 #include "DriverPorts.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 
 #include <span>
@@ -121,6 +123,9 @@ public:
     void endOnSignal();
     // Why the pictures could not be shown, if they could not.
     QString pictureError() const { return pictureError_; }
+    // Where the wizard shows its instructions, reading and verdict (screen rectangles), hidden
+    // or not: the secondary windows open clear of it.
+    QList<QRect> wizardArea() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

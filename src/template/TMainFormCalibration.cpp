@@ -1,6 +1,7 @@
 // The trim-pot calibration wizard of the card page.
 #include "TMainForm.h"
 
+#include "AboveAll.h"
 #include "CalibrationCheck.h"
 #include "Conversion.h"
 #include "EllipseShape.h"
@@ -41,6 +42,7 @@ void TMainForm::CalibButtonClick(QObject*) {
                                        "then start this program again."),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("NoCardMessage"));
+        toolkit::standAboveAll(&box);
         box.exec();
         return;
     }

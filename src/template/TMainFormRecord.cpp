@@ -2,8 +2,10 @@
 // saving the record when the user asks for it.
 #include "TMainForm.h"
 
+#include "AboveAll.h"
 #include "CalibrationCertificate.h"
 #include "CardDescription.h"
+#include "TBoardImage.h"
 #include "TCalibrationPanel.h"
 #include "TSetupSupporter.h"
 
@@ -35,8 +37,11 @@ void TMainForm::buildRecordControls() {
 }
 
 void TMainForm::calibrationStarted() {
-    if (!CalibrationPanel) // nothing of it exists until the wizard is first used
+    if (!CalibrationPanel) { // nothing of it exists until the wizard is first used
         CalibrationPanel = new TCalibrationPanel(OutputPanel, centralWidget());
+        // Below the photograph: to the reading's right the Calibration popup would cover it.
+        CalibrationPanel->standBelow(BoardImage1);
+    }
     QString card =
         core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
@@ -76,12 +81,13 @@ void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples,
 }
 
 void TMainForm::SaveRecordClick(QObject*) {
-    if (!record_.anyMeasured())
+    if (!record_.anyMeasured() || ending_)
         return;
     // Qt's own dialog: the same on every desktop, and its controls can be found by name.
     QFileDialog dialog(this, QStringLiteral("Save Calibration Record"), QDir::homePath(),
                        QStringLiteral("PDF certificate (*.pdf)"));
     dialog.setObjectName(QStringLiteral("SaveRecordDialog"));
+    toolkit::standAboveAll(&dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -91,7 +97,7 @@ void TMainForm::SaveRecordClick(QObject*) {
                                record_.startedAt().toString(QStringLiteral("yyyyMMdd-HHmm"))));
     // The dialog would ask only about the name typed; the record is two files.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || ending_)
         return;
     const QString pdfPath = core::pdfPathFor(dialog.selectedFiles().constFirst());
     QStringList existing;
@@ -107,8 +113,9 @@ void TMainForm::SaveRecordClick(QObject*) {
                                   QStringLiteral(" already exist.\nDo you want to replace them?"),
                         QMessageBox::Yes | QMessageBox::No, this);
         ask.setObjectName(QStringLiteral("ReplaceRecordQuestion"));
+        toolkit::standAboveAll(&ask);
         ask.setDefaultButton(QMessageBox::No);
-        if (ask.exec() != QMessageBox::Yes)
+        if (ask.exec() != QMessageBox::Yes || ending_)
             return;
     }
     QString error;
@@ -117,6 +124,7 @@ void TMainForm::SaveRecordClick(QObject*) {
                         QStringLiteral("The calibration record could not be saved.\n") + error,
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("SaveRecordError"));
+        toolkit::standAboveAll(&box);
         box.exec();
     }
 }

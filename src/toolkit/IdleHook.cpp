@@ -50,7 +50,7 @@ bool IdleHook::eventFilter(QObject* watched, QEvent* event) {
 void IdleHook::arm() {
     // A zero timer fires once the queue has run empty.
     QTimer::singleShot(0, this, [this] {
-        if (onIdle_) {
+        if (onIdle_ && window_) {    // a window closed and gone before its idle moment has none
             auto callback = onIdle_; // the callback may clear the hook
             callback();
         }

@@ -4,13 +4,17 @@
 #include "LabelFitter.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QtMath>
 
 #include <climits>
 #include <cmath>
@@ -29,11 +33,46 @@ QString misfit(const QSize& needs, const QSize& has, const QString& text) {
         .arg(text);
 }
 
+// The ink of a label's text as it is painted, in device pixels, against the room the label
+// gives it: the text is drawn unclipped with the label's font and flags in a canvas larger than
+// the label, so ink that the label would cut off shows outside its room. (Measuring the text
+// with the metrics the label was sized by could never see a cut.)
 QString labelMisfit(const QLabel* l) {
     if (l->textFormat() == Qt::RichText)
         return {};
     const QRect room = labelRoom(l, l->rect());
-    return misfit(labelTextSize(l, room.width()), room.size(), l->text());
+    const qreal dpr = l->devicePixelRatioF();
+    const int spare = l->fontMetrics().height() * 2 + room.width() + room.height();
+    QImage canvas((room.size() + QSize(2 * spare, 2 * spare)) * dpr,
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(dpr);
+    canvas.fill(Qt::transparent);
+    int flags =
+        int(QStyle::visualAlignment(l->layoutDirection(), l->alignment())) | Qt::TextDontClip;
+    if (l->wordWrap())
+        flags |= Qt::TextWordWrap;
+    {
+        QPainter p(&canvas);
+        p.setFont(l->font());
+        p.setPen(Qt::black);
+        p.drawText(QRect(QPoint(spare, spare), room.size()), flags, l->text());
+    }
+    QRect ink;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                ink |= QRect(x, y, 1, 1);
+    }
+    if (ink.isEmpty())
+        return {};
+    const QRect inRoom(QPoint(qRound(spare * dpr), qRound(spare * dpr)), room.size() * dpr);
+    if (inRoom.contains(ink))
+        return {};
+    // What it needs: the room grown to take the ink, in the label's pixels.
+    const QRect needs = inRoom.united(ink);
+    return misfit(QSize(qCeil(needs.width() / dpr), qCeil(needs.height() / dpr)), room.size(),
+                  l->text());
 }
 
 QString buttonMisfit(const QPushButton* b) {
@@ -107,6 +146,30 @@ QSize labelTextSize(const QLabel* l, int width) {
 
 int lineEditWidth(const QFontMetricsF& fm, const QString& text) {
     return int(std::lround(fm.horizontalAdvance(text))) + 1;
+}
+
+void spaceCharactersAt(QLabel* label, qreal pitch) {
+    QFont font = label->font();
+    font.setWordSpacing(0);
+    const QString text = label->text();
+    const qsizetype gapStart = text.indexOf(QLatin1Char(' '));
+    qsizetype next = gapStart;
+    while (next >= 0 && next < text.size() && text[next] == QLatin1Char(' '))
+        ++next;
+    if (gapStart <= 0 || next >= text.size())
+        return; // no character after a gap
+    // From the first character's start to the next one's, as the font sets them now, and how
+    // much a pixel of word spacing adds to that (the layout may add it once per gap or once per
+    // space).
+    const QString first = text.left(next);
+    const qreal now = QFontMetricsF(font).horizontalAdvance(first);
+    QFont widened = font;
+    widened.setWordSpacing(1);
+    const qreal perPixel = QFontMetricsF(widened).horizontalAdvance(first) - now;
+    if (perPixel <= 0)
+        return;
+    font.setWordSpacing((pitch - now) / perPixel);
+    label->setFont(font);
 }
 
 void fitComboToItems(QComboBox* box) {

@@ -28,13 +28,20 @@ enum class LabelSizing {
 // changes and when its text changes while it is on screen.
 void fitLabelToText(QLabel* label, LabelSizing sizing);
 
+// Widens the spaces of a label whose text is characters separated by spaces ("6  5  4") so that
+// each character stands `pitch` pixels after the one before it in the font in use: figures that
+// name the controls beneath them, whatever the font's own spaces. A label's word spacing, so it
+// holds wherever the label is drawn and is sized.
+void spaceCharactersAt(QLabel* label, qreal pitch);
+
 // Keeps `box` at least as wide as laid out, and wide enough that its edit field shows each item
 // whole in the font in use (the box grows to the right).
 void fitComboToItems(QComboBox* box);
 
 // Nothing when `w` shows no text to measure (only labels, push buttons and combo boxes with
 // text are measured); an empty string when it shows its whole text; else what it needs against
-// what it has, as "needs WxH, has WxH: text". A combo box is measured with its current text and
+// what it has, as "needs WxH, has WxH: text". A label is measured by the ink of its text as
+// painted (in device pixels) against its room. A combo box is measured with its current text and
 // with each of its items.
 std::optional<QString> textMisfit(const QWidget* w);
 

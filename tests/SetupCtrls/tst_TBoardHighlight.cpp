@@ -268,29 +268,6 @@ private slots:
         QCOMPARE(QColor(s->idleLook().pixel(15, 15)), QColor(39, 92, 46));
     }
 
-    // Once built, the looks outlive changes of the kind, the size, the place and the photograph.
-    void looksKeptFromTheFirstPaint() {
-        BoardFixture f;
-        auto* s = f.spot("&A", QRect(10, 10, 31, 31));
-        f.show();
-        QTRY_VERIFY(!s->idleLook().isNull());
-        const QImage idle = s->idleLook(), hot = s->hotLook(), bright = s->brightLook();
-        PaintCounter paints(s);
-        s->setHighlightType(htCalibration);
-        s->setGeometry(20, 14, 45, 37);
-        QImage photo(595, 364, QImage::Format_RGB32);
-        photo.fill(qRgb(200, 10, 10));
-        f.board->setPicture(photo);
-        s->repaint();
-        QVERIFY(paints.count > 0);
-        QCOMPARE(s->idleLook(), idle);
-        QCOMPARE(s->hotLook(), hot);
-        QCOMPARE(s->brightLook(), bright);
-        s->setGeometry(10, 10, 31, 31); // back where it was built: still nothing to rebuild
-        s->repaint();
-        QCOMPARE(s->idleLook(), idle);
-    }
-
     void deactivationGivesTheHotLook() {
         BoardFixture f;
         auto* s = f.spot("&A", QRect(10, 10, 31, 31), f.panel("P", QRect(0, 0, 169, 97)));

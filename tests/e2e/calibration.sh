@@ -24,10 +24,10 @@ apart() {
     report && awk -v a="$1" -v b="$2" '$1 == "widget" && ($2 == a || $2 == b) { split($4, g, ","); x[$2] = g[1]; y[$2] = g[2]; w[$2] = g[3]; h[$2] = g[4] }
         END { exit !((a in x) && (b in x) && (x[a] + w[a] <= x[b] || x[b] + w[b] <= x[a] || y[a] + h[a] <= y[b] || y[b] + h[b] <= y[a])) }' "$SETTINGS_STATE_REPORT"
 }
-# The verdict panel stands right of the reading panel, tops level.
-beside() {
-    report && awk '$1 == "widget" && ($2 == "OutputPanel" || $2 == "CalibrationPanel") { split($4, g, ","); x[$2] = g[1]; y[$2] = g[2]; w[$2] = g[3] }
-        END { exit !(("CalibrationPanel" in x) && y["CalibrationPanel"] == y["OutputPanel"] && x["CalibrationPanel"] >= x["OutputPanel"] + w["OutputPanel"]) }' "$SETTINGS_STATE_REPORT"
+# The verdict panel stands below the photograph, in line with the reading panel.
+below() {
+    report && awk '$1 == "widget" && ($2 == "OutputPanel" || $2 == "CalibrationPanel" || $2 == "BoardImage1") { split($4, g, ","); x[$2] = g[1]; y[$2] = g[2]; h[$2] = g[4] }
+        END { exit !(("CalibrationPanel" in x) && x["CalibrationPanel"] == x["OutputPanel"] && y["CalibrationPanel"] >= y["BoardImage1"] + h["BoardImage1"]) }' "$SETTINGS_STATE_REPORT"
 }
 
 # The calibration popup from its menu: Alt+C, Enter on the card page (the help window has the
@@ -54,7 +54,7 @@ check "... target and tolerance in volts" shows TargetLabel 'Target: 0\.000 V$'
 check "... the accepted band" shows ToleranceLabel 'Tolerance: -0\.005 to 0\.005 V$'
 check "... noise of the pass" shows NoiseLabel 'Noise: 0\.00 counts$'
 check "... the note on the applied input" shows AssumptionNote "The verdict assumes the step's input is applied\\.$"
-check "the verdict panel stands beside the reading" beside
+check "the verdict panel stands below the photograph, in line with the reading" below
 check "... and leaves the photograph free" apart CalibrationPanel BoardImage1
 check "... and the instructions" apart CalibrationPanel InstPanel
 check "no Save Record button before the last step" lacks "widget SaveRecord "

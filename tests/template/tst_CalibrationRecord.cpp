@@ -1,6 +1,7 @@
 // The calibration record around the wizard: the verdict panel, the found and left readings
 // across the wizard's moves, the record's button and File entry, and saving it.
 #include "CalibrationCertificate.h"
+#include "TBoardHighlight.h"
 #include "TBoardImage.h"
 #include "TCalibrationPanel.h"
 #include "TMainForm.h"
@@ -161,8 +162,13 @@ private slots:
         QVERIFY(page_->SaveRecord->isHidden());
     }
 
-    void panelStandsBesideTheReading() {
-        QRect panel, output, board, inst;
+    // Below the photograph, in line with the reading: there the Calibration popup, which holds
+    // the button that starts the wizard, does not cover it.
+    void panelStandsBelowThePhotograph() {
+        page_->CalibrationHighlight->ShowPopup();
+        QWidget* popup = page_->CalibButton->window();
+        QVERIFY(popup != page_.get() && popup->isVisible());
+        QRect panel, output, board, inst, onScreen;
         bool visibleWithOutput = false;
         runWizard([&](int pass) {
             if (pass == 2) {
@@ -172,15 +178,19 @@ private slots:
                 output = onPage(page_->OutputPanel);
                 board = onPage(page_->BoardImage1);
                 inst = onPage(page_->InstPanel);
+                onScreen = QRect(page_->CalibrationPanel->mapToGlobal(QPoint()),
+                                 page_->CalibrationPanel->size());
                 page_->QuitClick(page_->Quit);
             }
         });
         QVERIFY(visibleWithOutput);
-        QCOMPARE(panel.top(), output.top());
-        QVERIFY(panel.left() > output.right());
+        QCOMPARE(panel.left(), output.left());
+        QCOMPARE(panel.top(), board.bottom() + 1 + 8);
         QVERIFY2(!panel.intersects(board), "the photograph stays in view");
         QVERIFY(!panel.intersects(inst));
+        QVERIFY2(!onScreen.intersects(popup->frameGeometry()), "the popup leaves it in view");
         QVERIFY(panel.right() < page_->width()); // on the restored 831 x 646 window
+        QVERIFY(panel.bottom() < page_->height());
         for (QLabel* l : page_->CalibrationPanel->findChildren<QLabel*>()) {
             QVERIFY2(!l->objectName().isEmpty(), "every control is named");
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width() || l->wordWrap(),

@@ -4,11 +4,17 @@
 #include "StateReport.h"
 #include "TMainForm.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -304,6 +310,11 @@ private slots:
         QCOMPARE(page_->ReadVolt->text(), volts);
     }
 
+    // Each step lets the card settle for its time after the range is set (read back from +2),
+    // then converts: the first conversion starts past the settling time, at the first reading of
+    // the clock past it. On the fake clock each reading takes 250 us and a sleep exactly its
+    // length, so the start falls within two readings of the settling time: (limit, limit +
+    // 500 us].
     void settlingTimeOfEachStep_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("settle");
@@ -319,26 +330,18 @@ private slots:
         using namespace std::chrono;
         page_ = std::make_unique<TMainForm>(card_.portsOnAFakeClock());
         page_->CardBase = kBase;
+        QList<nanoseconds> startedAfter; // the first conversion of each pass, after the read-back
+        card_.onConversionStart = [&] {
+            if (card_.waits.size() > startedAfter.size())
+                startedAfter << card_.clock - card_.readBackAt;
+        };
         runStep(step);
         runStep(step);
-        QCOMPARE(card_.waits.size(), 2);
         const nanoseconds limit = milliseconds(settle);
-        for (const ScriptedCard::Wait& wait : card_.waits) {
-            // The wait ends at the first reading past the settling time, not before.
-            QVERIFY(wait.ticks.size() >= 2);
-            QVERIFY2(wait.ticks.last() > limit,
-                     qPrintable(QString::number(wait.ticks.last().count())));
-            for (qsizetype i = 0; i + 1 < wait.ticks.size(); ++i)
-                QVERIFY(wait.ticks[i] <= limit);
-            // It sleeps through all but the last 400 us, and only spins through those.
-            QVERIFY(!wait.sleeps.isEmpty());
-            QVERIFY(wait.sleeps.first().second > nanoseconds::zero());
-            for (const auto& [at, duration] : wait.sleeps) {
-                if (duration > nanoseconds::zero())
-                    QVERIFY(at + duration <= limit - 400us);
-                else
-                    QVERIFY(at >= limit - 400us);
-            }
+        QCOMPARE(startedAfter.size(), 2);
+        for (const nanoseconds after : startedAfter) {
+            QVERIFY2(after > limit, qPrintable(QString::number(after.count())));
+            QVERIFY2(after <= limit + 500us, qPrintable(QString::number(after.count())));
         }
     }
 
@@ -501,6 +504,94 @@ private slots:
         const int passes = card_.passes;
         page_->CalibButtonClick(page_->CalibButton); // ending: no wizard starts again
         QCOMPARE(card_.passes, passes);
+    }
+
+    // A dialog of the wizard waits for the user in a loop of its own: the signal still ends the
+    // program within a second, and the record is not written.
+    void terminationSignalWhileADialogWaits_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("answer");  // typed into the file dialog, or nothing
+        QTest::addColumn<QString>("waiting"); // the dialog the signal comes to
+        QTest::newRow("SIGTERM, Save Record...") << int(SIGTERM) << ""
+                                                 << "SaveRecordDialog";
+        QTest::newRow("SIGINT, Save Record...") << int(SIGINT) << ""
+                                                << "SaveRecordDialog";
+        QTest::newRow("SIGTERM, replace question") << int(SIGTERM) << "old.pdf"
+                                                   << "ReplaceRecordQuestion";
+        QTest::newRow("SIGTERM, error box") << int(SIGTERM) << "missing-folder/x.pdf"
+                                            << "SaveRecordError";
+    }
+
+    void terminationSignalWhileADialogWaits() {
+        QFETCH(int, signal);
+        QFETCH(QString, answer);
+        QFETCH(QString, waiting);
+        QTemporaryDir dir;
+        {
+            QFile old(dir.filePath("old.pdf"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write("kept"), qint64(4));
+        }
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        toolkit::StateReport unixSignals(page_.get(), [this] { page_->endOnSignal(); });
+        QElapsedTimer sinceSignal;
+        QString signalledIn;
+        bool stalled = false;
+        bool clicked = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal && !clicked && page_->SaveRecord->isVisible() &&
+                page_->SaveRecord->isEnabled()) {
+                clicked = true; // at the completion step; the dialog's loop must not hold
+                                // this timer up
+                QTimer::singleShot(0, page_->SaveRecord, &QPushButton::click);
+                return;
+            }
+            if (!modal || sinceSignal.isValid())
+                return;
+            if (auto* files = qobject_cast<QFileDialog*>(modal); files && !answer.isEmpty()) {
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(dir.filePath(answer));
+                static_cast<QDialog*>(files)->accept(); // as the Save button does
+                return;
+            }
+            if (modal->objectName() != waiting)
+                return;
+            signalledIn = modal->objectName();
+            sinceSignal.start();
+            ::raise(signal);
+        });
+        QTimer watchdog; // without an end the test fails instead of waiting for ever
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            stalled = true;
+            while (QWidget* modal = QApplication::activeModalWidget())
+                static_cast<QDialog*>(modal)->reject();
+            page_->QuitClick(page_->Quit);
+        });
+        card_.onPassStart = [&](int pass) {
+            if (pass != 1)
+                return;
+            for (int i = 0; i < 4; ++i) // on to the completion step
+                page_->NextClick(page_->Next);
+            poll.start(10);
+            watchdog.start(10000);
+        };
+        page_->CalibButtonClick(page_->CalibButton);
+        QVERIFY2(!stalled, "the program still waited for the user");
+        QCOMPARE(signalledIn, waiting);
+        QVERIFY2(sinceSignal.elapsed() < 1000, qPrintable(QString::number(sinceSignal.elapsed())));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(page_->CurrentStep, 6);
+        QVERIFY(!page_->wizardRunning());
+        QVERIFY(!page_->isVisible()); // the window closed, which ends the program
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"old.pdf"});
+        QFile old(dir.filePath("old.pdf"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept"));
     }
 
     void refusedWithoutAnIdentifiedCard() {

@@ -1,12 +1,20 @@
 // The card page keeps the channel and clamp jumpers and their boxes in step.
+#include "TBoardHighlight.h"
 #include "TMainForm.h"
+#include "THelpForm.h"
+#include "TPopupForm.h"
+#include "TSetupSupporter.h"
 #include "TRadioPanel.h"
 #include "TTwoJumper.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -170,6 +178,91 @@ private slots:
         QTRY_VERIFY(boxHasFocus());
         QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
         QVERIFY(page_->ClampJumper->Closed());
+    }
+    // The clamp panel enters a brand-new window when its popup first opens: the focus given to
+    // it there comes from outside the panel, so the box reads "Clamp not Installed" again.
+    void clampPopupOpening_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pointer on the spot") << "hover";
+        QTest::newRow("menu entry") << "menu";
+        QTest::newRow("Next from Current Inputs") << "next";
+    }
+
+    void clampPopupOpening() {
+        QFETCH(QString, how);
+        page_->ClampJumper->Click();
+        QCOMPARE(page_->ClampBox->currentText(), QStringLiteral("Clamp Installed"));
+        openClampPopup(how);
+        TPopupForm* popup = page_->ClampHighlight->popupForm();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(page_->ClampPanel->window(), popup);
+        QTRY_VERIFY(popup->isActiveWindow());
+        QTRY_COMPARE(page_->ClampBox->currentText(), QStringLiteral("Clamp not Installed"));
+        QVERIFY(page_->ClampJumper->Closed()); // the jumper is not changed
+    }
+
+    // Once the popup has the focus, focus coming back to it is no entry into the panel.
+    void clampPopupQuietCases_data() {
+        QTest::addColumn<bool>("fromTheList"); // else the popup activated again
+        QTest::newRow("the box's list closed with Escape") << true;
+        QTest::newRow("the popup shown and activated again") << false;
+    }
+
+    void clampPopupQuietCases() {
+        QFETCH(bool, fromTheList);
+        openClampPopup(QStringLiteral("menu"));
+        TPopupForm* popup = page_->ClampHighlight->popupForm();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->isActiveWindow());
+        QComboBox* box = page_->ClampBox;
+        QTRY_COMPARE(box->currentText(), QStringLiteral("Clamp not Installed"));
+        const auto boxHasFocus = [box] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == box || box->isAncestorOf(f));
+        };
+        box->setFocus();
+        QTRY_VERIFY(boxHasFocus());
+        QTest::mouseClick(page_->ClampJumper, Qt::LeftButton, {}, QPoint(17, 9));
+        QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
+        if (fromTheList) {
+            box->showPopup();
+            QAbstractItemView* list = box->view();
+            QTRY_VERIFY(list->isVisible() && list->hasFocus());
+            QTest::keyClick(list, Qt::Key_Escape);
+            QTRY_VERIFY(!list->isVisible());
+        } else {
+            page_->activateWindow();
+            QTRY_VERIFY(page_->isActiveWindow());
+            page_->ClampHighlight->ShowPopup();
+            QTRY_VERIFY(popup->isActiveWindow());
+        }
+        QTRY_VERIFY(boxHasFocus());
+        QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
+        QVERIFY(page_->ClampJumper->Closed());
+    }
+
+private:
+    void openClampPopup(const QString& how) {
+        QTRY_VERIFY(page_->MainMenu1->actions().size() == 4); // the spots have painted
+        // The start-up windows first, so that they take the focus before the popup, not after.
+        QTRY_VERIFY(page_->SetSup->HelpForm && page_->SetSup->HelpForm->isVisible());
+        if (how == QLatin1String("hover")) {
+            TBoardHighlight* spot = page_->ClampHighlight;
+            const QPoint at = spot->mapToGlobal(QPoint(18, 15));
+            QCursor::setPos(at);
+            QEnterEvent enter(QPointF(18, 15), QPointF(18, 15), QPointF(at));
+            QApplication::sendEvent(spot, &enter);
+        } else if (how == QLatin1String("menu")) {
+            QAction* entry = page_->MainMenu1->actions()[1]->menu()->actions()[1];
+            QCOMPARE(entry->text(), QStringLiteral("&Diode Clamp"));
+            entry->trigger();
+        } else {
+            page_->ChannelHighlight->ShowPopup();
+            TPopupForm* channel = page_->ChannelHighlight->popupForm();
+            QVERIFY(channel);
+            QTRY_VERIFY(channel->isActiveWindow());
+            channel->findChild<QPushButton*>(QStringLiteral("NextButton"))->click();
+        }
     }
 };
 

@@ -27,6 +27,17 @@ QString misfitOf(const QWidget* w) {
     return toolkit::textMisfit(w).value_or(QStringLiteral("not measured"));
 }
 
+// The dark pixels of a widget as drawn on the screen: its text's ink.
+QRect inkOf(QWidget* w) {
+    const QImage shot = w->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 } // namespace
 
 class tst_TextFit : public QObject {
@@ -88,22 +99,65 @@ private slots:
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         QCOMPARE(label->pos(), QPoint(8, 40)); // same place
-        QCOMPARE(misfitOf(label), QString());
-        const QSize text1 = QFontMetrics(label->font())
-                                .boundingRect(QRect(0, 0, wrap ? label->width() : 10000, 10000),
-                                              wrap ? Qt::TextWordWrap : 0, text)
-                                .size();
         if (wrap)
             QCOMPARE(label->width(), laidOut.width()); // wrapped labels keep their width
         if (neverSmaller) {
             QVERIFY(label->width() >= laidOut.width());
             QVERIFY(label->height() >= laidOut.height());
-            QCOMPARE(label->height(), std::max(laidOut.height(), text1.height()));
-        } else {
-            QCOMPARE(label->height(), text1.height());
-            if (!wrap)
-                QCOMPARE(label->width(), text1.width());
         }
+        // Measured on the screen: the label shows the same ink as a label with room to spare
+        // (wrapped at the same width), so nothing is cut ...
+        QLabel roomy(text, &parent);
+        roomy.setWordWrap(wrap);
+        roomy.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        roomy.setGeometry(600, 0, wrap ? label->width() : 1000, 1000);
+        roomy.show();
+        const QRect ink = inkOf(label), whole = inkOf(&roomy);
+        QVERIFY(!whole.isEmpty());
+        QCOMPARE(ink.size(), whole.size());
+        // ... and it is no larger than its text needs: the ink and the font's side bearings and
+        // line spacing (a few pixels), or its laid-out size where that is larger.
+        const QSize slack(4, 6);
+        const QSize most =
+            neverSmaller ? (ink.size() + slack).expandedTo(laidOut) : ink.size() + slack;
+        QVERIFY2(label->height() <= most.height(),
+                 qPrintable(QString("%1 high, ink %2").arg(label->height()).arg(ink.height())));
+        if (!wrap)
+            QVERIFY2(label->width() <= most.width(),
+                     qPrintable(QString("%1 wide, ink %2").arg(label->width()).arg(ink.width())));
+    }
+
+    // What the state report says of a label comes from the ink painted, so a label too small
+    // for its text reads as cut, whichever way it is too small.
+    void cutLabelsSeen_data() {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("one line, roomy") << false << "Diode Clamp" << QSize(120, 30) << true;
+        QTest::newRow("one line, its last letter cut")
+            << false << "Diode Clamp" << QSize(58, 30) << false;
+        QTest::newRow("one line, its descender cut")
+            << false << "Diode Clamp" << QSize(120, 10) << false;
+        QTest::newRow("wrapped, its last line cut") << true << kLong << QSize(145, 40) << false;
+        QTest::newRow("wrapped, whole") << true << kLong << QSize(145, 120) << true;
+    }
+
+    void cutLabelsSeen() {
+        QFETCH(bool, wrap);
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        QFETCH(bool, whole);
+        QWidget parent;
+        parent.setFont(pageFont());
+        auto* label = new QLabel(text, &parent);
+        label->setWordWrap(wrap);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(QRect(QPoint(8, 8), size));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const QString misfit = misfitOf(label);
+        QVERIFY2(misfit.isEmpty() == whole, qPrintable(misfit));
     }
 
     // The wizard changes its texts while on screen: the labels follow, never below their size.

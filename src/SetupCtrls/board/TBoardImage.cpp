@@ -19,7 +19,6 @@ TBoardImage::TBoardImage(QWidget* parent) : QWidget(parent) {
 
 void TBoardImage::setPicture(const QImage& picture) {
     picture_ = picture;
-    scaled_ = QImage();
     ApplyPicture();
 }
 
@@ -121,23 +120,20 @@ bool TBoardImage::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-const QImage& TBoardImage::scaledPicture(qreal dpr) const {
-    const core::Box r = PictureRect();
-    const QSize size(r.r - r.l, r.b - r.t);
-    if (picture_.isNull() || size.isEmpty()) {
-        scaled_ = QImage();
-        return scaled_;
-    }
-    // Scaled once to the device pixels it covers, so a scale factor above 1 gets the
-    // photograph's own detail rather than an enlargement of the 1:1 drawing.
-    const QSize device(qRound(size.width() * dpr), qRound(size.height() * dpr));
-    if (scaled_.size() != device || scaled_.devicePixelRatio() != dpr) {
-        scaled_ = device == picture_.size()
-                      ? picture_
-                      : picture_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaled_.setDevicePixelRatio(dpr);
-    }
-    return scaled_;
+void TBoardImage::drawPicture(QPainter& p, const QImage& picture, const core::Box& rect, qreal dpr,
+                              const QPoint& deviceOrigin) {
+    const QSize size(rect.r - rect.l, rect.b - rect.t);
+    if (picture.isNull() || size.isEmpty())
+        return;
+    // In device pixels, from the photograph itself: a scale factor above 1 gets its own detail
+    // rather than an enlargement of the 1:1 drawing, and no scaled copy is kept beside it.
+    const QRect device(QPoint(qRound(rect.l * dpr), qRound(rect.t * dpr)) - deviceOrigin,
+                       QSize(qRound(size.width() * dpr), qRound(size.height() * dpr)));
+    p.save();
+    p.scale(1 / p.device()->devicePixelRatioF(), 1 / p.device()->devicePixelRatioF());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, device.size() != picture.size());
+    p.drawImage(device, picture);
+    p.restore();
 }
 
 QImage TBoardImage::renderArea(const QRect& area) const {
@@ -145,15 +141,16 @@ QImage TBoardImage::renderArea(const QRect& area) const {
 }
 
 QImage TBoardImage::renderDeviceArea(const QRect& area, qreal dpr) const {
+    return renderPictureArea(picture_, PictureRect(), palette().color(QPalette::Button), area, dpr);
+}
+
+QImage TBoardImage::renderPictureArea(const QImage& picture, const core::Box& rect,
+                                      const QColor& background, const QRect& area, qreal dpr) {
     QImage out(area.size(), QImage::Format_RGB32);
-    out.fill(palette().color(QPalette::Button));
-    QImage device = scaledPicture(dpr);
-    if (!device.isNull()) {
-        // Device pixels onto device pixels: an exact copy at any ratio.
-        device.setDevicePixelRatio(1.0);
-        const core::Box r = PictureRect();
+    out.fill(background);
+    {
         QPainter p(&out);
-        p.drawImage(QPoint(qRound(r.l * dpr), qRound(r.t * dpr)) - area.topLeft(), device);
+        drawPicture(p, picture, rect, dpr, area.topLeft());
     }
     out.setDevicePixelRatio(dpr);
     return out;
@@ -187,10 +184,15 @@ void TBoardImage::paintEvent(QPaintEvent*) {
     }
     const bool saved = drawing_;
     drawing_ = true;
-    const QImage& picture = scaledPicture(devicePixelRatioF());
-    if (!picture.isNull()) {
-        const core::Box r = PictureRect();
-        p.drawImage(QPointF(r.l, r.t), picture);
+    if (!picture_.isNull()) {
+        p.save();
+        // At a fractional ratio the panel can start between two device pixels of its window;
+        // the photograph starts at the one its position rounds to, as the spots take it.
+        const QPointF origin = p.deviceTransform().map(QPointF(0, 0));
+        p.translate((qRound(origin.x()) - origin.x()) / devicePixelRatioF(),
+                    (qRound(origin.y()) - origin.y()) / devicePixelRatioF());
+        drawPicture(p, picture_, PictureRect(), devicePixelRatioF(), QPoint());
+        p.restore();
     }
     drawing_ = saved;
 }

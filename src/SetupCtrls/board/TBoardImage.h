@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 class TBoardImage : public QWidget {
     Q_OBJECT
     // Published with the defaults a form relies on; references by the component's name.
@@ -79,6 +81,10 @@ public:
     QImage renderArea(const QRect& area) const;
     // The same at a device pixel ratio: `area` in device pixels of the panel as painted.
     QImage renderDeviceArea(const QRect& area, qreal dpr) const;
+    // What a panel with `picture` drawn at `rect` on `background` shows inside `area`, in
+    // device pixels at `dpr`: the drawing of a picture the panel may no longer have.
+    static QImage renderPictureArea(const QImage& picture, const core::Box& rect,
+                                    const QColor& background, const QRect& area, qreal dpr);
 
     // The click (left button pressed and released over the panel): OnClick, then clicked().
     void Click();
@@ -107,8 +113,10 @@ protected:
 
 private:
     bool paletteCheck() const { return false; }
-    // The picture scaled to the device pixels of PictureRect at this ratio (cached).
-    const QImage& scaledPicture(qreal dpr) const;
+    // Draws `picture` at `rect` (the panel's pixels) in device pixels at `dpr`, the panel's
+    // device pixel `deviceOrigin` at the painter's origin.
+    static void drawPicture(QPainter& p, const QImage& picture, const core::Box& rect, qreal dpr,
+                            const QPoint& deviceOrigin);
     QSize outerSizeOfParent() const;
 
     QImage picture_;
@@ -123,6 +131,5 @@ private:
     int layoutLeft_ = 0;
     int layoutTop_ = 0;
     int repaintRequests_ = 0;
-    mutable QImage scaled_; // the picture at the size (in device pixels) it was last drawn
     toolkit::LeftClick click_;
 };

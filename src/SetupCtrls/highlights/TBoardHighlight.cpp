@@ -210,45 +210,67 @@ void TBoardHighlight::assignRadioPanel(TRadioPanel* value, bool loading) {
     }
 }
 
-QRect TBoardHighlight::deviceArea() const {
-    // The device pixels this spot covers in its board image as the window paints them: each
-    // position is scaled and rounded from the window's corner, so at a fractional ratio the
+QRect TBoardHighlight::deviceArea(const QRect& geometry) const {
+    // Each position is scaled and rounded from the window's corner, so at a fractional ratio the
     // spot's place in the board's drawing depends on where the board stands.
     const qreal dpr = devicePixelRatioF();
     const QWidget* top = window();
-    const QPoint at = mapTo(top, QPoint());
-    const QPoint board = parentWidget() ? parentWidget()->mapTo(top, QPoint()) : at - pos();
+    const QPoint board =
+        parentWidget() ? parentWidget()->mapTo(top, QPoint()) : mapTo(top, QPoint()) - pos();
+    const QPoint at = board + geometry.topLeft();
     auto device = [dpr](int v) { return qRound(v * dpr); };
     const QPoint from(device(at.x()) - device(board.x()), device(at.y()) - device(board.y()));
-    return QRect(from, QSize(device(at.x() + width()) - device(at.x()),
-                             device(at.y() + height()) - device(at.y())));
+    return QRect(from, QSize(device(at.x() + geometry.width()) - device(at.x()),
+                             device(at.y() + geometry.height()) - device(at.y())));
 }
 
 void TBoardHighlight::BuildLooks() {
-    const QSize s = size();
+    LookSource& source = lookSource_;
+    source.colour = ringColor_;
+    source.idle = idleOpacity_;
+    source.hot = hotOpacity_;
+    source.bright = brightOpacity_;
+    source.geometry = geometry();
+    if (auto* board = qobject_cast<TBoardImage*>(parentWidget())) {
+        source.picture = board->Picture();
+        source.pictureRect = board->PictureRect();
+        source.background = board->palette().color(QPalette::Button);
+    } else {
+        source.picture = QImage();
+    }
+    makeLooks();
+}
+
+void TBoardHighlight::makeLooks() {
+    const LookSource& source = lookSource_;
+    const qreal dpr = devicePixelRatioF();
+    lookArea_ = deviceArea(source.geometry);
+    lookRatio_ = dpr;
     QImage under;
-    lookArea_ = deviceArea();
-    lookGeometry_ = geometry();
-    lookRatio_ = devicePixelRatioF();
-    if (auto* board = qobject_cast<TBoardImage*>(parentWidget()))
-        under = devicePixelRatioF() == 1.0
-                    ? board->renderArea(geometry())
-                    : board->renderDeviceArea(lookArea_, devicePixelRatioF());
-    else {
+    if (auto* board = qobject_cast<TBoardImage*>(parentWidget())) {
+        // The board's own drawing while it still shows what the looks were taken from.
+        if (board->Picture().cacheKey() == source.picture.cacheKey() &&
+            board->PictureRect() == source.pictureRect)
+            under = board->renderDeviceArea(lookArea_, dpr);
+        else
+            under = TBoardImage::renderPictureArea(source.picture, source.pictureRect,
+                                                   source.background, lookArea_, dpr);
+    } else {
         QWidget* parent = parentWidget();
-        under = QImage(devicePixelRatioF() == 1.0 ? s : lookArea_.size(), QImage::Format_RGB32);
-        under.setDevicePixelRatio(devicePixelRatioF());
+        under = QImage(lookArea_.size(), QImage::Format_RGB32);
+        under.setDevicePixelRatio(dpr);
         under.fill(parent ? parent->palette().color(QPalette::Window) : QColor(Qt::white));
         // What the parent itself draws under the spot; its other children are not part of it.
         if (parent)
-            parent->render(&under, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+            parent->render(&under, QPoint(), QRegion(source.geometry),
+                           QWidget::DrawWindowBackground);
     }
     idleLook_ = under.copy();
-    core::ShadeRing(idleLook_, false, ringColor_, idleOpacity_);
+    core::ShadeRing(idleLook_, false, source.colour, source.idle);
     brightLook_ = under.copy();
-    core::ShadeRing(brightLook_, true, ringColor_, brightOpacity_);
+    core::ShadeRing(brightLook_, true, source.colour, source.bright);
     hotLook_ = under.copy();
-    core::ShadeRing(hotLook_, false, ringColor_, hotOpacity_);
+    core::ShadeRing(hotLook_, false, source.colour, source.hot);
 }
 
 const QImage& TBoardHighlight::currentLook() const {
@@ -271,9 +293,10 @@ void TBoardHighlight::paintEvent(QPaintEvent*) {
     // The looks stay as first built, whatever later happens to the kind, size or photograph;
     // only taken again so that they fill the device pixels the spot covers without a seam:
     // on a screen of another ratio, or where the board moved and the rounding went elsewhere.
-    if (initialized_ && (devicePixelRatioF() != lookRatio_ ||
-                         (geometry() == lookGeometry_ && deviceArea() != lookArea_)))
-        BuildLooks();
+    if (initialized_ &&
+        (devicePixelRatioF() != lookRatio_ ||
+         (geometry() == lookSource_.geometry && deviceArea(geometry()) != lookArea_)))
+        makeLooks();
     if (!initialized_) {
         BuildLooks();
         if (parentIsBoardImage()) {

@@ -2,6 +2,7 @@
 // A glowing ring over one option area of the card photograph. Pointing at it opens its popup,
 // clicking pins the popup, and its first paint adds its entry to the main menu.
 
+#include "JumperGlyph.h"
 #include "LeftClick.h"
 #include "SetupEvents.h"
 #include "TRadioPanel.h"
@@ -107,7 +108,10 @@ private:
     QAction* findEntry() const;
     QAction* createEntry(QWidget* owner);
     void navigate(int step);
-    QRect deviceArea() const;
+    // The device pixels a spot at `geometry` covers in its parent as the window paints them.
+    QRect deviceArea(const QRect& geometry) const;
+    // The looks made from `lookSource_` at the present device pixel ratio.
+    void makeLooks();
 
     THighlightType type_ = htOptions;
     QString title_;
@@ -116,8 +120,17 @@ private:
     QRgb ringColor_ = 0;
     float idleOpacity_ = 0, hotOpacity_ = 0, brightOpacity_ = 0;
     QImage idleLook_, hotLook_, brightLook_;
+    // What the looks were built from: made again from it at another resolution, they stay the
+    // looks they were.
+    struct LookSource {
+        QRgb colour = 0;
+        float idle = 0, hot = 0, bright = 0;
+        QImage picture; // the board's photograph then (shared with it while it keeps it)
+        core::Box pictureRect;
+        QColor background;
+        QRect geometry; // the spot's place in its parent
+    } lookSource_;
     QRect lookArea_;        // where the looks were taken from, in device pixels of the board
-    QRect lookGeometry_;    // the spot's place in its parent then
     qreal lookRatio_ = 1.0; // and the device pixel ratio
     QString plainTitle_;
     QString identTitle_;

@@ -1,5 +1,6 @@
 #include "TSetupSupporter.h"
 
+#include "AboveAll.h"
 #include "AnchorKeeper.h"
 #include "DesignMode.h"
 #include "IdleHook.h"
@@ -10,6 +11,7 @@
 #include "TPCIForm.h"
 #include "TTechForm.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -28,6 +30,18 @@
 
 using namespace toolkit;
 
+namespace {
+
+// The application's standard report of a failure, above every window of the program.
+void reportError(QWidget* owner, const std::exception& e) {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                    QString::fromLocal8Bit(e.what()), QMessageBox::Ok, owner);
+    standAboveAll(&box);
+    box.exec();
+}
+
+} // namespace
+
 TSetupSupporter::TSetupSupporter(QWidget* parent) : QWidget(parent) {
     setVisible(false); // nothing to show at run time
     resize(28, 28);
@@ -36,8 +50,7 @@ TSetupSupporter::TSetupSupporter(QWidget* parent) : QWidget(parent) {
         try {
             TimerTick();
         } catch (const std::exception& e) {
-            QMessageBox::critical(form(), QCoreApplication::applicationName(),
-                                  QString::fromLocal8Bit(e.what()));
+            reportError(form(), e);
         }
     });
 }
@@ -52,8 +65,7 @@ void TSetupSupporter::ApplicationIdle() {
     try {
         BuildWindows();
     } catch (const std::exception& e) {
-        QMessageBox::critical(form(), QCoreApplication::applicationName(),
-                              QString::fromLocal8Bit(e.what()));
+        reportError(form(), e);
     }
 }
 
@@ -89,11 +101,11 @@ void TSetupSupporter::paintEvent(QPaintEvent*) {
 void TSetupSupporter::BuildWindows() {
     if (toolkit::inDesignMode(this))
         return; // in the designer nothing is built and no timer runs
-    QMainWindow* form_ = form();
-    if (!form_)
+    QMainWindow* owner = form();
+    if (!owner)
         return; // not on a main window: nothing to build on
     ++buildCount_;
-    QWidget* client = form_->centralWidget() ? form_->centralWidget() : form_;
+    QWidget* client = owner->centralWidget() ? owner->centralWidget() : owner;
 
     auto* header = new QLabel(client);
     header->setObjectName(QStringLiteral("HeaderLabel"));
@@ -203,12 +215,32 @@ void TSetupSupporter::buildMemoWindow(TSupportWindow* window, const char* memoNa
     close->setGeometry(closeLeft, 97, 73, 25);
     window->CancelButton = close;
     window->KeepsKeys = memo;
+    window->KeepClearOf = [this, window] { return keepClearOf(window); };
     QPushButton* button = close;
     connect(button, &QPushButton::clicked, this, [this, button] { CloseButtonClick(button); });
     QWidget::setTabOrder(close, memo);
     window->resize(305, 122);
     AnchorKeeper::setAnchors(memo, akLeft | akTop | akRight | akBottom);
     AnchorKeeper::setAnchors(close, akBottom);
+}
+
+QList<QRect> TSetupSupporter::keepClearOf(const QWidget* window) const {
+    // The cards window opens at start-up and stays: it keeps clear of the owner's working area
+    // too. The support window is asked for, over whatever the user has open.
+    QList<QRect> clear = KeepClear && window == PCIForm ? KeepClear() : QList<QRect>();
+    const QMainWindow* owner = form();
+    if (QWidget* bar = owner->menuWidget(); bar && bar->isVisible())
+        clear << QRect(bar->mapToGlobal(QPoint()), bar->size());
+    if (HelpForm && !HelpForm->isVisible()) {
+        // Where the help window will open, centred on its owner, with a frame like its own.
+        QRect help(QPoint(), HelpForm->frameGeometry().size().grownBy(QMargins(4, 30, 4, 8)));
+        help.moveCenter(owner->frameGeometry().center());
+        clear << help;
+    }
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top != window && top != owner && top->isVisible() && top->property("Tag").isValid())
+            clear << top->frameGeometry();
+    return clear;
 }
 
 bool TSetupSupporter::buildCardList() {

@@ -5,9 +5,13 @@
 
 #include "SetupEvents.h"
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QMainWindow;
@@ -52,6 +56,10 @@ public:
     TNotifyEvent OnBeginCalib;
 
     QString CardName() const { return UseCardNameB ? CardNameB : CardNameA; }
+    // What the owner shows that the installed-cards window leaves clear where it opens (screen
+    // rectangles), besides the menu bar, the help window and the program's other windows, which
+    // the technical-support window leaves clear as well.
+    std::function<QList<QRect>()> KeepClear;
 
     void setCompanyName(const QString& value) { CompanyName = value; }
     void setCardNameA(const QString& value) { CardNameA = value; }
@@ -99,6 +107,8 @@ private:
     // A text box over a Close button, as the support and card-list windows have.
     void buildMemoWindow(TSupportWindow* window, const char* memoName, QPlainTextEdit*& memo,
                          QPushButton*& close, int closeLeft);
+    // What `window` leaves clear where it opens.
+    QList<QRect> keepClearOf(const QWidget* window) const;
 
     QTimer timer_;
     int buildCount_ = 0;

@@ -3,7 +3,12 @@
 // only hides it, with default (Enter) and cancel (Escape) buttons.
 
 #include <QDialog>
+#include <QList>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
+
+#include <functional>
 
 class QPushButton;
 
@@ -17,10 +22,26 @@ public:
     // A multi-line box with the focus keeps Enter and Escape for itself.
     QPointer<QWidget> KeepsKeys;
 
+    // What the window leaves clear where it first opens (screen rectangles): it takes the first
+    // place of its screen's available area that covers none of them. Unset, the window manager
+    // places it.
+    std::function<QList<QRect>()> KeepClearOf;
+
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    QMargins frameMargins() const;
+    void placeClear();
+    // Placed once the frame is known: before, its size was estimated.
+    void placeAgainWithTheFrame();
+    bool placed_ = false;
+    bool framePlaced_ = false;
+    QMargins estimated_;
 };

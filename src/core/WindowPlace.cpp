@@ -1,0 +1,36 @@
+#include "WindowPlace.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace core {
+
+QPoint clearPlace(const QRect& area, const QSize& frame, const QList<QRect>& avoid) {
+    const int left = area.left();
+    const int top = area.top();
+    const int right = std::max(left, area.left() + area.width() - frame.width());
+    const int bottom = std::max(top, area.top() + area.height() - frame.height());
+    const int middleX = left + (right - left) / 2;
+    const int middleY = top + (bottom - top) / 2;
+    const QPoint places[] = {{right, bottom},  {left, bottom},  {right, top},      {left, top},
+                             {right, middleY}, {left, middleY}, {middleX, bottom}, {middleX, top}};
+    QPoint best = places[0];
+    qint64 least = LLONG_MAX;
+    for (const QPoint& at : places) {
+        const QRect window(at, frame);
+        qint64 covered = 0;
+        for (const QRect& r : avoid) {
+            const QRect both = window.intersected(r);
+            covered += qint64(both.width()) * both.height();
+        }
+        if (covered < least) {
+            least = covered;
+            best = at;
+        }
+        if (covered == 0)
+            break;
+    }
+    return best;
+}
+
+} // namespace core
