@@ -37,6 +37,7 @@ public:
 
     const QImage& Picture() const { return picture_; }
     void setPicture(const QImage& picture);
+    void setPicture(const QPixmap& picture) { setPicture(picture.toImage()); }
     QPixmap picturePixmap() const { return QPixmap::fromImage(picture_); }
     void setPicturePixmap(const QPixmap& picture) { setPicture(picture.toImage()); }
     bool Stretch() const { return stretch_; }
