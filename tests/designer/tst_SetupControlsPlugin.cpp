@@ -479,6 +479,35 @@ private slots:
         QTest::mouseClick(jumper, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(jumperLog, (QStringList{"OnMouseDown 1 5,5", "clicked 1"}));
     }
+
+    // The radio rule's change and a spot's click: the event, then the signal.
+    void radioChangeAndSpotClickAsSignals() {
+        TRadioPanel panel;
+        panel.setRadioEnabled(true);
+        auto* a = new TTwoJumper(&panel);
+        auto* b = new TTwoJumper(&panel);
+        a->setClosed(true);
+        QStringList log;
+        panel.OnRadioChange = [&](QObject* s) { log << (s == b ? "OnRadioChange b" : "?"); };
+        connect(&panel, &TRadioPanel::radioChanged,
+                [&](QObject* s) { log << (s == b ? "radioChanged b" : "?"); });
+        b->Click();
+        QCOMPARE(log, (QStringList{"OnRadioChange b", "radioChanged b"}));
+        log.clear();
+        b->Click(); // the closed one: toggled open, closed again by the rule, a change
+        QCOMPARE(log, (QStringList{"OnRadioChange b", "radioChanged b"}));
+        log.clear();
+        a->setClosed(false);
+        b->setClosed(false);
+        b->Click(); // all open: closing one is no change, neither fires
+        QCOMPARE(log, QStringList());
+
+        TBoardHighlight spot;
+        spot.OnClick = [&](QObject*) { log << "OnClick"; };
+        connect(&spot, &TBoardHighlight::clicked, [&] { log << "clicked"; });
+        spot.Click();
+        QCOMPARE(log, (QStringList{"OnClick", "clicked"}));
+    }
 };
 
 QTEST_MAIN(tst_SetupControlsPlugin)
