@@ -123,9 +123,12 @@ bool TCalibrationPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCalibrationPanel::placeBesideCompanion() {
-    if (Below) // under it, in line with the reading
-        move(companion_->x(), Below->geometry().bottom() + 1 + kGap);
-    else
+    if (Below) { // under it, in line with the reading; on a window too small, at its foot
+        int y = Below->geometry().bottom() + 1 + kGap;
+        if (parentWidget())
+            y = std::max(0, std::min(y, parentWidget()->height() - height() - kGap));
+        move(companion_->x(), y);
+    } else
         move(companion_->geometry().right() + 1 + kGap, companion_->y());
 }
 

@@ -61,7 +61,7 @@ QString labelMisfit(const QLabel* l) {
     for (int y = 0; y < canvas.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
         for (int x = 0; x < canvas.width(); ++x)
-            if (qAlpha(line[x]) != 0)
+            if (qAlpha(line[x]) >= 64) // a quarter covered: a faint fringe is no cut letter
                 ink |= QRect(x, y, 1, 1);
     }
     if (ink.isEmpty())

@@ -76,6 +76,7 @@ check "... shows CH3 whole in the box" eventually 3 texts_whole CurrentInputsPop
 
 check "Next" click_on NextButton
 check "... opens Diode Clamp" eventually 5 window_shown "Diode Clamp"
+sleep 0.5 # a click while the new popup is still being placed may be lost
 check "a click on the clamp jumper" click_on ClampJumper
 sleep 0.3
 screen 03-diode-clamp

@@ -8,7 +8,9 @@
 set -uo pipefail
 if [ "${2:-}" != one ]; then
     rc=0
-    for cfg in 1024x768:1 1280x1024:1 1920x1080:1 1024x768:2 1920x1080:2; do
+    # At scale 2 a 1024 x 768 screen is 512 x 384 pixels of the program: smaller than the card
+    # page, so nothing can stay clear there.
+    for cfg in 1024x768:1 1280x1024:1 1920x1080:1 1920x1080:2; do
         echo "== screen ${cfg%:*}, QT_SCALE_FACTOR ${cfg#*:}"
         E2E_SCREEN="${cfg%:*}x24" QT_SCALE_FACTOR="${cfg#*:}" \
             E2E_ARTIFACTS="e2e-windows-${cfg/:/-x}" "$0" "$1" one || rc=1
@@ -83,7 +85,9 @@ check "... nor the help window" windows_apart "$cards" "$help"
 board_centred() {
     local f b c
     f=$(frame Setup) && report && b=$(rect BoardImage1) && c=$(rect ClientArea) || return 1
-    echo "$f $b $c" | awk -v s="$QT_SCALE_FACTOR" '{ ok = ($5 - $9 == int(($3 / s - 600) / 2) * s) && ($6 - $10 == int(($4 / s - 367) / 2) * s); if (!ok) print "  board at", $5 - $9, $6 - $10, "in the client; overall", $3, $4; exit !ok }'
+    # Within a pixel of the program's own at a scale factor, where the frame's size in its
+    # pixels is rounded.
+    echo "$f $b $c" | awk -v s="$QT_SCALE_FACTOR" 'function off(d) { return d < 0 ? -d : d } { t = s > 1 ? s : 0; ok = off($5 - $9 - int(($3 / s - 600) / 2) * s) <= t && off($6 - $10 - int(($4 / s - 367) / 2) * s) <= t; if (!ok) print "  board at", $5 - $9, $6 - $10, "in the client; overall", $3, $4; exit !ok }'
 }
 check "the board image centred on the overall size" eventually 3 board_centred
 shot start-up
@@ -101,8 +105,9 @@ calibration_popup() {
     return 1
 }
 check "the Calibration menu opens its popup" calibration_popup
-check "Begin Calibration" click_on CalibButton
-check "the wizard runs" eventually 5 has "Adjust Bipolar Offset RP1"
+# A click that comes while the new popup is still being placed may be lost: clicked again.
+wizard_starts() { click_on CalibButton && eventually 3 has "Adjust Bipolar Offset RP1"; }
+check "Begin Calibration: the wizard runs" eventually 15 wizard_starts
 sleep 0.5
 check "during the wizard the cards window covers none of its panels" \
     eventually 3 clear_of "$cards" MainMenu1 InstPanel OutputPanel CalibrationPanel

@@ -82,8 +82,9 @@ xdotool mousemove 5 740
 xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
 xdotool key --clearmodifiers alt+c sleep 0.3 key Return
 check "the Calibration popup opens again" eventually 5 window_shown Calibration
-check "Begin Calibration again" click_on CalibButton
-check "... the wizard runs" eventually 5 has "Adjust Bipolar Offset RP1"
+# A click that comes while the new popup is still being placed may be lost: clicked again.
+wizard_starts() { click_on CalibButton && eventually 3 has "Adjust Bipolar Offset RP1"; }
+check "Begin Calibration again: the wizard runs" eventually 15 wizard_starts
 kill -TERM "$app"
 ends_within 10 "SIGTERM in the wizard ends the program within a second"
 

@@ -200,6 +200,29 @@ private slots:
         QVERIFY(page_->OutputPanel->isHidden());
     }
 
+    // On a window too small to hold it below the photograph (a screen of few pixels at a large
+    // scale factor) the panel stands at the window's foot, whole.
+    void panelWholeOnASmallWindow() {
+        page_->resize(831, 480);
+        QTRY_COMPARE(page_->height(), 480);
+        QRect panel, client;
+        runWizard([&](int pass) {
+            if (pass == 2) {
+                panel = page_->CalibrationPanel->geometry();
+                client = page_->centralWidget()->rect();
+                page_->QuitClick(page_->Quit);
+            }
+        });
+        QVERIFY2(client.contains(panel), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                        .arg(panel.x())
+                                                        .arg(panel.y())
+                                                        .arg(panel.width())
+                                                        .arg(panel.height())
+                                                        .arg(client.width())
+                                                        .arg(client.height())));
+        QCOMPARE(panel.left(), page_->OutputPanel->x());
+    }
+
     void verdict_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<QList<int>>("words"); // the five samples of the pass
