@@ -34,4 +34,5 @@ add_custom_target(changelog ALL DEPENDS ${SETTINGS_CHANGELOG})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/doc/copyright ${SETTINGS_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/settings-rx7430)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
+include(${CMAKE_CURRENT_LIST_DIR}/DesignerPackage.cmake)
 include(CPack)

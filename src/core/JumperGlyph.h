@@ -3,11 +3,19 @@
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 
 namespace core {
+Q_NAMESPACE // the orientation's names, as a form file gives them
 
-enum TOrientationType : unsigned char { otUp = 0, otDown = 1, otLeft = 2, otRight = 3 };
+    enum TOrientationType : unsigned char {
+        otUp = 0,
+        otDown = 1,
+        otLeft = 2,
+        otRight = 3
+    };
+Q_ENUM_NS(TOrientationType)
 
 inline bool sideways(TOrientationType o) {
     return o == otLeft || o == otRight;

@@ -16,12 +16,14 @@
 #include "TTechForm.h"
 #include "TTwoJumper.h"
 #include "TextFit.h"
+#include "ui_TMainForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,44 +43,32 @@ QFont windowFont() {
     return f;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h,
-              bool bold = false) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(x, y, w, h);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QFrame* raisedPanel(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* p = new QFrame(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setLineWidth(1);
-    p->setAutoFillBackground(true);
-    p->setBackgroundRole(QPalette::Button);
-    p->setGeometry(x, y, w, h);
-    p->hide();
-    return p;
+// The form gives point sizes (a form file has none in pixels); the page's fonts are pixel-sized,
+// so that a desktop's font resolution does not grow the layout: 8 pt is 11 px, 10 pt 13 px.
+void keepPixelSize(QWidget* w, int pixels) {
+    QFont f = w->font();
+    f.setPixelSize(pixels);
+    w->setFont(f);
 }
 
 // An editable drop-down box whose change handler runs on user changes only: a chosen item, or
-// edited text.
-QComboBox* dropDown(QWidget* parent, const char* name, const QStringList& items, int x, int y,
-                    int w, int h, std::function<void()> onChange) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->addItems(items);
+// edited text. Empty at first.
+void dropDown(QComboBox* box, std::function<void()> onChange) {
     box->setCurrentIndex(-1);
-    box->setGeometry(x, y, w, h);
     QObject::connect(box, &QComboBox::activated, box, [onChange](int) { onChange(); });
     new toolkit::EditableOnShow(box, std::move(onChange));
     toolkit::fitComboToItems(box); // every item whole in the font in use
-    return box;
+}
+
+// A raised panel of the wizard: button-face ground, hidden until the wizard shows it.
+void wizardPanel(QFrame* panel) {
+    panel->setBackgroundRole(QPalette::Button);
+    panel->hide();
+}
+
+QString& formPictureError() {
+    static QString error; // the first failure while the form is built; taken at once after
+    return error;
 }
 
 void selectQuietly(QComboBox* box, int index) {
@@ -90,22 +80,16 @@ void selectQuietly(QComboBox* box, int index) {
 
 TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
     : QMainWindow(parent), driver_(std::move(driver)) {
-    setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Setup"));
+    formPictureError().clear();
+    Ui::TMainForm form;
+    form.setupUi(this); // the layout, from TMainForm.ui
+    pictureError_ = formPictureError();
     setProperty("Tag", 0); // a form of the program, as the popups are
     setFont(windowFont());
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    client->setAutoFillBackground(true);
-    QPalette pal = client->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    client->setPalette(pal);
-    setCentralWidget(client);
 
-    buildMenu();
-    buildLayout();
+    buildMenu(form);
+    buildLayout(form);
     buildRecordControls();
-    loadPictures();
 
     resize(831, 646);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -143,158 +127,99 @@ void TMainForm::fitRestoredFrame() {
     move(r.topLeft());
 }
 
-void TMainForm::buildMenu() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1Menu"));
+QPixmap TMainForm::formPicture(const QString& file) {
+    // The form names each picture by its file in assets/, where Qt Designer finds it; the
+    // program takes the same file from its resources, through its own JPEG reader.
+    const QString path = QStringLiteral(":/pictures/") + QFileInfo(file).fileName();
+    QFile f(path);
+    QString error;
+    QImage image;
+    if (f.open(QIODevice::ReadOnly))
+        image = toolkit::decodeJpeg(f.readAll(), &error);
+    else
+        error = f.errorString();
+    if (image.isNull() && formPictureError().isEmpty())
+        formPictureError() = path + QStringLiteral(": ") + error;
+    return QPixmap::fromImage(image);
+}
+
+void TMainForm::buildMenu(const Ui::TMainForm& form) {
+    MainMenu1 = form.MainMenu1;
+    File1 = form.File1Menu;
     File1->menuAction()->setObjectName(QStringLiteral("File1"));
-    Exit2 = File1->addAction(QStringLiteral("&Exit"));
-    Exit2->setObjectName(QStringLiteral("Exit2"));
+    Exit2 = form.Exit2;
     connect(Exit2, &QAction::triggered, this, [this] { Exit2Click(Exit2); });
-    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1Menu"));
+    Help1 = form.Help1Menu;
     Help1->menuAction()->setObjectName(QStringLiteral("Help1"));
-    Howtousethisprogram1 = Help1->addAction(QStringLiteral("H&ow to use this program"));
-    Howtousethisprogram1->setObjectName(QStringLiteral("Howtousethisprogram1"));
+    Howtousethisprogram1 = form.Howtousethisprogram1;
     connect(Howtousethisprogram1, &QAction::triggered, this,
             [this] { Howtousethisprogram1Click(Howtousethisprogram1); });
-    TechnicalSupport1 = Help1->addAction(QStringLiteral("&Technical Support"));
-    TechnicalSupport1->setObjectName(QStringLiteral("TechnicalSupport1"));
+    TechnicalSupport1 = form.TechnicalSupport1;
     connect(TechnicalSupport1, &QAction::triggered, this,
             [this] { TechnicalSupport1Click(TechnicalSupport1); });
 }
 
-void TMainForm::buildLayout() {
-    QWidget* client = centralWidget();
-
-    BoardImage1 = new TBoardImage(client);
-    BoardImage1->setObjectName(QStringLiteral("BoardImage1"));
-    BoardImage1->setAutoSize(false);
-    BoardImage1->setGeometry(150, 178, 600, 367);
-    BoardImage1->setStretch(true);
-    BoardImage1->Menu = MainMenu1;
-
-    auto highlight = [this](const char* name, int x, int y, int w, int h) {
-        auto* spot = new TBoardHighlight(BoardImage1);
-        spot->setObjectName(QLatin1String(name));
-        spot->setGeometry(x, y, w, h);
-        return spot;
-    };
-    ChannelHighlight = highlight("ChannelHighlight", 70, 182, 77, 33);
-    ClampHighlight = highlight("ClampHighlight", 312, 26, 36, 30);
-    CalibrationHighlight = highlight("CalibrationHighlight", 137, 0, 79, 75);
-    BoardImage1->First = ChannelHighlight;
+void TMainForm::buildLayout(const Ui::TMainForm& form) {
+    BoardImage1 = form.BoardImage1;
+    ChannelHighlight = form.ChannelHighlight;
+    ClampHighlight = form.ClampHighlight;
+    CalibrationHighlight = form.CalibrationHighlight;
 
     // Current inputs
-    ChannelPanel = new TRadioPanel(client);
-    ChannelPanel->setObjectName(QStringLiteral("ChannelPanel"));
-    ChannelPanel->setGeometry(392, 480, 169, 177);
-    ChannelPanel->Lines = {
-        QStringLiteral("Install the jumpers for the channels that have a 4-20mA current input.")};
+    ChannelPanel = form.ChannelPanel;
+    TTwoJumper* const channels[8] = {form.CH0, form.CH1, form.CH2, form.CH3,
+                                     form.CH4, form.CH5, form.CH6, form.CH7};
     for (int k = 0; k < 8; ++k) {
-        auto* j = new TTwoJumper(ChannelPanel);
-        j->setObjectName(QStringLiteral("CH%1").arg(k));
-        j->setGeometry(128 - 16 * k, 120, 18, 34);
-        j->setOrientation(core::otLeft);
-        j->Tag = k + 1;
-        j->OnClick = [this](QObject* s) { ChannelClick(s); };
-        CH[k] = j;
+        CH[k] = channels[k];
+        CH[k]->OnClick = [this](QObject* s) { ChannelClick(s); };
     }
-    Label5 = label(ChannelPanel, "Label5", QStringLiteral("C H 0"), 133, 80, 10, 39, true);
-    Label5->setWordWrap(true);
-    Label6 = label(ChannelPanel, "Label6", QStringLiteral("C H 7"), 20, 80, 10, 39, true);
-    Label6->setWordWrap(true);
-    Label7 = label(ChannelPanel, "Label7", QStringLiteral("6  5  4"), 38, 106, 38, 13, true);
-    Label8 = label(ChannelPanel, "Label8", QStringLiteral("3  2  1"), 86, 106, 38, 13, true);
+    Label5 = form.Label5;
+    Label6 = form.Label6;
+    Label7 = form.Label7;
+    Label8 = form.Label8;
     // The figures name the jumpers beneath them, one jumper (16 pixels) apart in any font.
     for (QLabel* l : {Label7, Label8})
         toolkit::spaceCharactersAt(l, 16);
-    ChannelBox = dropDown(ChannelPanel, "ChannelBox",
-                          {"None", "CH0", "CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7"}, 16, 32,
-                          129, 21, [this] { ChannelBoxChange(ChannelBox); });
+    ChannelBox = form.ChannelBox;
+    dropDown(ChannelBox, [this] { ChannelBoxChange(ChannelBox); });
 
     // Diode clamp
-    ClampPanel = new TRadioPanel(client);
-    ClampPanel->setObjectName(QStringLiteral("ClampPanel"));
-    ClampPanel->setGeometry(256, 104, 169, 97);
-    ClampPanel->Lines = {
-        QStringLiteral(
-            "Install a jumper as shown to provide clamping diodes on the digital outputs."),
-        QStringLiteral("This is needed when controlling inductive loads (Relay coils).")};
-    ClampJumper = new TTwoJumper(ClampPanel);
-    ClampJumper->setObjectName(QStringLiteral("ClampJumper"));
-    ClampJumper->setGeometry(32, 56, 34, 18);
+    ClampPanel = form.ClampPanel;
+    ClampJumper = form.ClampJumper;
     ClampJumper->OnClick = [this](QObject* s) { ClampJumperClick(s); };
-    Label1 = label(ClampPanel, "Label1", QStringLiteral("Diode Clamp"), 96, 58, 60, 13);
-    ClampBox = dropDown(ClampPanel, "ClampBox", {"Clamp not Installed", "Clamp Installed"}, 24, 16,
-                        121, 21, [this] { ClampBoxChange(ClampBox); });
+    Label1 = form.Label1;
+    ClampBox = form.ClampBox;
+    dropDown(ClampBox, [this] { ClampBoxChange(ClampBox); });
     QWidget::setTabOrder(ClampBox, ClampJumper);
     new toolkit::FocusEnter(ClampPanel, [this] { ClampPanelEnter(ClampPanel); });
 
     // Calibration
-    CalibPanel = new TRadioPanel(client);
-    CalibPanel->setObjectName(QStringLiteral("CalibPanel"));
-    CalibPanel->setGeometry(542, 46, 193, 171);
-    CalibPanel->Lines = {QStringLiteral(
-        "Warning!: If the onscreen card is not setup in the same fashion as the card in your "
-        "machine, calibration will not work.")};
-    Label4 = label(CalibPanel, "Label4", QStringLiteral("Calibration"), 56, 16, 76, 16);
-    QFont big(QStringLiteral("MS Sans Serif"));
-    big.setPixelSize(13);
-    big.setBold(true);
-    Label4->setFont(big);
-    Label3 = label(CalibPanel, "Label3",
-                   QStringLiteral("Before Calibration begins the card on screen must be set up "
-                                  "to reflect the card installed in your machine."),
-                   8, 40, 175, 64);
-    big.setBold(false);
-    Label3->setFont(big);
-    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label3->setWordWrap(true);
-    CalibButton = new QPushButton(QStringLiteral("Begin Calibration"), CalibPanel);
-    CalibButton->setObjectName(QStringLiteral("CalibButton"));
-    CalibButton->setGeometry(48, 128, 99, 25);
+    CalibPanel = form.CalibPanel;
+    Label4 = form.Label4;
+    keepPixelSize(Label4, 13);
+    Label3 = form.Label3;
+    keepPixelSize(Label3, 13);
+    CalibButton = form.CalibButton;
     connect(CalibButton, &QPushButton::clicked, this, [this] { CalibButtonClick(CalibButton); });
 
-    ChannelHighlight->setRadioPanel(ChannelPanel);
-    ChannelHighlight->setTitle(QStringLiteral("&Current Inputs"));
-    ClampHighlight->setRadioPanel(ClampPanel);
-    ClampHighlight->setTitle(QStringLiteral("&Diode Clamp"));
-    CalibrationHighlight->setHighlightType(htCalibration);
-    CalibrationHighlight->setRadioPanel(CalibPanel);
-    CalibrationHighlight->setTitle(QStringLiteral("&Calibration"));
-
     // Calibration wizard
-    OutputPanel = raisedPanel(client, "OutputPanel", 304, 24, 177, 81);
-    Label9 = label(OutputPanel, "Label9", QStringLiteral("COUNTS"), 16, 16, 52, 13, true);
-    Label11 = label(OutputPanel, "Label11", QStringLiteral("VOLTS"), 104, 16, 41, 13, true);
-    ReadCount = label(OutputPanel, "ReadCount", QString(), 16, 40, 57, 25);
-    ReadVolt = label(OutputPanel, "ReadVolt", QString(), 96, 40, 60, 25);
-
-    InstPanel = raisedPanel(client, "InstPanel", 72, 0, 161, 369);
-    CTitle = label(InstPanel, "CTitle", QString(), 8, 8, 145, 25);
-    CBody = label(InstPanel, "CBody", QString(), 8, 40, 145, 65);
-    CBody2 = label(InstPanel, "CBody2", QString(), 8, 112, 145, 65);
-    for (QLabel* l : {CTitle, CBody, CBody2}) {
-        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        l->setWordWrap(true);
-    }
-    Image1 = label(InstPanel, "Image1", QString(), 32, 240, 73, 65);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PotMark = new toolkit::EllipseShape(InstPanel);
-    PotMark->setObjectName(QStringLiteral("PotMark"));
-    PotMark->setGeometry(83, 240, 25, 65);
+    OutputPanel = form.OutputPanel;
+    wizardPanel(OutputPanel);
+    Label9 = form.Label9;
+    Label11 = form.Label11;
+    ReadCount = form.ReadCount;
+    ReadVolt = form.ReadVolt;
+    InstPanel = form.InstPanel;
+    wizardPanel(InstPanel);
+    CTitle = form.CTitle;
+    CBody = form.CBody;
+    CBody2 = form.CBody2;
+    Image1 = form.Image1;
+    PotMark = form.PotMark;
     PotMark->hide();
-    auto button = [this](const char* name, const QString& caption, int x) {
-        auto* b = new QPushButton(caption, InstPanel);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, 336, 40, 25);
-        return b;
-    };
-    Next = button("Next", QStringLiteral("Next"), 60);
-    Prev = button("Prev", QStringLiteral("Prev"), 8);
-    Quit = button("Quit", QStringLiteral("Quit"), 112);
+    Next = form.Next;
+    Prev = form.Prev;
+    Quit = form.Quit;
     QWidget::setTabOrder(Next, Prev);
     QWidget::setTabOrder(Prev, Quit);
     connect(Next, &QPushButton::clicked, this, [this] { NextClick(Next); });
@@ -308,16 +233,7 @@ void TMainForm::buildLayout() {
     for (QLabel* l : {ReadCount, ReadVolt, CTitle, CBody, CBody2})
         toolkit::fitLabelToText(l, toolkit::LabelSizing::NeverSmaller);
 
-    SetSup = new TSetupSupporter(this);
-    SetSup->setObjectName(QStringLiteral("SetSup"));
-    SetSup->CompanyName = QStringLiteral("KORVA");
-    SetSup->CardNameA = QStringLiteral("PCI-RX74-30(A)");
-    SetSup->CardNameB = QStringLiteral("PCI-RX/7430(M)");
-    SetSup->CallHow =
-        QStringLiteral("between 8 am and 5 pm Central Time (UTC-6) at (312) 555-0147");
-    SetSup->MultiPort = true;
-    SetSup->Channels = 16;
-    SetSup->ChangeButtons = true;
+    SetSup = form.SetSup;
     SetSup->OnGetCardString = [this](QObject* s, int i) { return SetSupGetCardString(s, i); };
     SetSup->KeepClear = [this] { return wizardArea(); };
 }
@@ -334,25 +250,6 @@ QList<QRect> TMainForm::wizardArea() const {
                           QPoint(OutputPanel->x() - BoardImage1->x(), BoardImage1->height())),
                       QSize(400, 200));
     return area;
-}
-
-void TMainForm::loadPictures() {
-    auto load = [this](const QString& path) {
-        QFile f(path);
-        QString error;
-        QImage image;
-        if (f.open(QIODevice::ReadOnly))
-            image = toolkit::decodeJpeg(f.readAll(), &error);
-        else
-            error = f.errorString();
-        if (image.isNull() && pictureError_.isEmpty())
-            pictureError_ = path + QStringLiteral(": ") + error;
-        return image;
-    };
-    BoardImage1->setPicture(load(QStringLiteral(":/pictures/board.jpg")));
-    const QImage pots = load(QStringLiteral(":/pictures/trimpots.jpg"));
-    if (!pots.isNull())
-        Image1->setPixmap(QPixmap::fromImage(pots));
 }
 
 void TMainForm::FormCreate(QObject*) {

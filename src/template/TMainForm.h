@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -28,6 +29,9 @@ class TSetupSupporter;
 class TTwoJumper;
 namespace toolkit {
 class EllipseShape;
+}
+namespace Ui {
+class TMainForm;
 }
 
 class TMainForm : public QMainWindow {
@@ -129,6 +133,8 @@ public:
     // A termination signal (logout, kill): ends a running wizard as Quit would, then closes
     // the window, which ends the program. The user's close box waits for the wizard instead.
     void endOnSignal();
+    // A picture the form names by its file in assets/ (the form's pixmap function).
+    static QPixmap formPicture(const QString& file);
     // Why the pictures could not be shown, if they could not.
     QString pictureError() const { return pictureError_; }
     // Where the wizard shows its instructions, reading and verdict (screen rectangles), hidden
@@ -151,9 +157,9 @@ private:
     bool chooseCalibrationCard();
     void measurementPass(int step);
     void settle(int milliseconds);
-    void buildLayout();
-    void buildMenu();
-    void loadPictures();
+    // The behaviour of what the form built: handlers, fitters, fonts in pixels.
+    void buildLayout(const Ui::TMainForm& form);
+    void buildMenu(const Ui::TMainForm& form);
     void buildRecordControls();
     // What the wizard tells the calibration record.
     void calibrationStarted();

@@ -80,4 +80,22 @@ void GdiCanvas::ellipse(int l, int t, int r, int b, std::optional<QColor> pen,
     fill(l, t, r, b, inside, pen, brush);
 }
 
+void GdiCanvas::dashedRectangle(int l, int t, int r, int b, QColor pen) {
+    if (r <= l || b <= t)
+        return;
+    constexpr int dash = 18, period = 24;
+    auto plot = [&](int x, int y, int along) {
+        if (along % period < dash && x >= 0 && y >= 0 && x < image_.width() && y < image_.height())
+            reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = pen.rgba();
+    };
+    for (int x = l; x < r; ++x) {
+        plot(x, t, x - l);
+        plot(x, b - 1, x - l);
+    }
+    for (int y = t; y < b; ++y) {
+        plot(l, y, y - t);
+        plot(r - 1, y, y - t);
+    }
+}
+
 } // namespace toolkit

@@ -24,6 +24,9 @@ public:
                    std::optional<QColor> brush);
     void ellipse(int l, int t, int r, int b, std::optional<QColor> pen,
                  std::optional<QColor> brush);
+    // The outline of the box with the dashed 1-pixel pen, no fill: along each edge, from its top
+    // or left end, 18 pixels drawn and 6 left out in turn.
+    void dashedRectangle(int l, int t, int r, int b, QColor pen);
 
 private:
     template <typename Inside>

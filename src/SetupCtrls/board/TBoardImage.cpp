@@ -1,15 +1,20 @@
 #include "TBoardImage.h"
 
 #include "BoardGeometry.h"
+#include "DesignMode.h"
+#include "GdiCanvas.h"
+#include "Rounding.h"
 #include "TBoardHighlight.h"
 
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPainter>
 
 TBoardImage::TBoardImage(QWidget* parent) : QWidget(parent) {
     resize(105, 105);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    setMouseTracking(true); // OnMouseMove also while no button is held
 }
 
 void TBoardImage::setPicture(const QImage& picture) {
@@ -82,10 +87,12 @@ void TBoardImage::ApplyPicture() {
 }
 
 bool TBoardImage::CanAutoSize(int& newWidth, int& newHeight) const {
-    if (picture_.width() > 0 && picture_.height() > 0) {
-        newWidth = picture_.width();
-        newHeight = picture_.height();
-    }
+    const int pw = picture_.width(), ph = picture_.height();
+    // An empty picture in the designer leaves the size alone, so the panel can still be drawn.
+    if (toolkit::inDesignMode(this) && (pw <= 0 || ph <= 0))
+        return true;
+    newWidth = pw;
+    newHeight = ph;
     return true;
 }
 
@@ -155,7 +162,8 @@ void TBoardImage::paintEvent(QPaintEvent*) {
         layoutTop_ = y();
         layoutRecorded_ = true;
     }
-    if (CenterOnForm && parentWidget()) {
+    const bool design = toolkit::inDesignMode(this);
+    if (CenterOnForm && !design && parentWidget()) {
         const QSize outer = outerSizeOfParent();
         const QPoint centred(core::centredOffset(outer.width(), width()),
                              core::centredOffset(outer.height(), height()));
@@ -165,16 +173,75 @@ void TBoardImage::paintEvent(QPaintEvent*) {
             QMetaObject::invokeMethod(
                 this, [this, centred] { move(centred); }, Qt::QueuedConnection);
     }
+    QPainter p(this);
+    if (design) {
+        if (scale_) {
+            const int h = int(toolkit::roundHalfEven(width() * aspectRatio_));
+            if (h != height())
+                resize(width(), h); // asks for another paint at the new height
+        }
+        p.drawImage(QPointF(0, 0), designOutline(size()));
+    }
     const bool saved = drawing_;
     drawing_ = true;
     if (!picture_.isNull()) {
-        QPainter p(this);
+        p.save();
         // At a fractional ratio the panel can start between two device pixels of its window;
         // the photograph starts at the one its position rounds to, as the spots take it.
         const QPointF origin = p.deviceTransform().map(QPointF(0, 0));
         p.translate((qRound(origin.x()) - origin.x()) / devicePixelRatioF(),
                     (qRound(origin.y()) - origin.y()) / devicePixelRatioF());
         drawPicture(p, picture_, PictureRect(), devicePixelRatioF(), QPoint());
+        p.restore();
     }
     drawing_ = saved;
+}
+
+QImage TBoardImage::designOutline(const QSize& size) {
+    // A dashed 1-pixel rectangle in the pen's default black, inside the panel's bounds; what lies
+    // between the dashes stays transparent, so the panel's background shows there.
+    QImage outline(size, QImage::Format_ARGB32);
+    outline.fill(Qt::transparent);
+    toolkit::GdiCanvas(outline).dashedRectangle(0, 0, size.width(), size.height(), Qt::black);
+    return outline;
+}
+
+void TBoardImage::Click() {
+    if (OnClick)
+        OnClick(this);
+    emit clicked();
+}
+
+void TBoardImage::mousePressEvent(QMouseEvent* event) {
+    click_.press(event);
+    const QPoint at = event->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TBoardImage::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (OnMouseMove)
+        OnMouseMove(this, event->buttons(), event->modifiers(), at.x(), at.y());
+    emit mouseMove(event->buttons(), event->modifiers(), at.x(), at.y());
+}
+
+void TBoardImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (click_.release(event, rect()))
+        Click(); // the click comes first, then the button's release
+    const QPoint at = event->position().toPoint();
+    if (OnMouseUp)
+        OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+    emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TBoardImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click: the double-click event, then the press as usual.
+    if (event->button() == Qt::LeftButton) {
+        if (OnDblClick)
+            OnDblClick(this);
+        emit doubleClicked();
+    }
+    mousePressEvent(event);
 }

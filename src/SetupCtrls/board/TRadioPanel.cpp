@@ -1,5 +1,6 @@
 #include "TRadioPanel.h"
 
+#include "DesignMode.h"
 #include "TTwoJumper.h"
 
 #include <QApplication>
@@ -44,11 +45,20 @@ void TRadioPanel::SelectJumper(TTwoJumper* jumper) {
             changed = true;
         j->setClosed(target);
     }
-    if (changed && OnRadioChange)
+    if (!changed)
+        return;
+    if (OnRadioChange)
         OnRadioChange(jumper);
+    emit radioChanged(jumper);
 }
 
 void TRadioPanel::paintEvent(QPaintEvent*) {
+    // Placed in the designer it is drawn until its first paint, then stays hidden there too, so
+    // the form stores it hidden as the program shows it.
+    if (!designHidden_ && toolkit::inDesignMode(this)) {
+        setVisible(false);
+        designHidden_ = true;
+    }
     QPainter p(this);
     p.fillRect(rect(), color_);
     if (bevelOuter_ != bvNone) {

@@ -9,6 +9,7 @@
 TTwoJumper::TTwoJumper(QWidget* parent) : QWidget(parent) {
     resize(34, 18);
     setAttribute(Qt::WA_OpaquePaintEvent); // the glyph covers every pixel
+    setMouseTracking(true);                // OnMouseMove also while no button is held
 }
 
 void TTwoJumper::setClosed(bool value) {
@@ -82,11 +83,26 @@ void TTwoJumper::paintEvent(QPaintEvent*) {
 
 void TTwoJumper::mousePressEvent(QMouseEvent* event) {
     click_.press(event);
+    const QPoint at = event->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TTwoJumper::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (OnMouseMove)
+        OnMouseMove(this, event->buttons(), event->modifiers(), at.x(), at.y());
+    emit mouseMove(event->buttons(), event->modifiers(), at.x(), at.y());
 }
 
 void TTwoJumper::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.release(event, rect()))
-        Click();
+        Click(); // the click comes first, then the button's release
+    const QPoint at = event->position().toPoint();
+    if (OnMouseUp)
+        OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+    emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
 }
 
 void TTwoJumper::Click() {
@@ -99,4 +115,5 @@ void TTwoJumper::Click() {
     }
     if (OnClick)
         OnClick(this);
+    emit clicked();
 }

@@ -11,6 +11,13 @@
 
 class TTwoJumper : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool Closed READ Closed WRITE setClosed)
+    Q_PROPERTY(QColor BaseColor READ BaseColor WRITE setBaseColor)
+    Q_PROPERTY(QColor PinColor READ PinColor WRITE setPinColor)
+    Q_PROPERTY(QColor JumperColor READ JumperColor WRITE setJumperColor)
+    Q_PROPERTY(core::TOrientationType Orientation READ Orientation WRITE setOrientation)
+    Q_PROPERTY(TBorderStyle BorderStyle READ BorderStyle WRITE setBorderStyle)
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
 public:
     enum TBorderStyle { bsNone, bsSingle };
     Q_ENUM(TBorderStyle)
@@ -32,6 +39,11 @@ public:
 
     int Tag = 0;
     TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    int tag() const { return Tag; }
+    void setTag(int value) { Tag = value; }
 
     // The click: toggle, radio rule of a TRadioPanel parent, then OnClick.
     void Click();
@@ -40,9 +52,17 @@ public:
     const QImage& turnedSurface() const { return turned_; }
     int paintCount() const { return paintCount_; }
 
+signals:
+    // Emitted with the events of the same names, so a form can connect them.
+    void clicked();
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

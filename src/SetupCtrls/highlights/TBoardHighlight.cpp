@@ -1,11 +1,14 @@
 #include "TBoardHighlight.h"
 
+#include "DesignMode.h"
 #include "RingShade.h"
 #include "TBoardHighlightKind.h"
 #include "TBoardImage.h"
 #include "TPopupForm.h"
 #include "TRadioPanel.h"
 
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -120,20 +123,91 @@ QList<TBoardHighlight*> TBoardHighlight::linkedGroup() const {
     return group;
 }
 
+TRadioPanel* TBoardHighlight::findPanel(const QString& name) const {
+    // By the class's name: the designer plugin's copy of the classes has meta-objects of its own.
+    for (QObject* o : window()->findChildren<QObject*>(name))
+        if (o->inherits("TRadioPanel"))
+            return static_cast<TRadioPanel*>(o);
+    return nullptr;
+}
+
+TRadioPanel* TBoardHighlight::RadioPanel() const {
+    if (!pendingPanel_.isEmpty()) {
+        if (TRadioPanel* panel = findPanel(pendingPanel_)) {
+            auto* self = const_cast<TBoardHighlight*>(this);
+            self->pendingPanel_.clear();
+            self->assignRadioPanel(panel, true);
+        }
+    }
+    return radioPanel_;
+}
+
+QString TBoardHighlight::radioPanelName() const {
+    if (TRadioPanel* panel = RadioPanel())
+        return panel->objectName();
+    return pendingPanel_;
+}
+
+void TBoardHighlight::setRadioPanel(const QString& name) {
+    pendingPanel_.clear();
+    if (name.isEmpty()) {
+        assignRadioPanel(nullptr, false);
+        return;
+    }
+    if (TRadioPanel* panel = findPanel(name))
+        assignRadioPanel(panel, false);
+    else
+        pendingPanel_ = name; // a form still being built: the panel comes later
+}
+
 void TBoardHighlight::setRadioPanel(TRadioPanel* value) {
+    pendingPanel_.clear();
+    assignRadioPanel(value, false);
+}
+
+void TBoardHighlight::assignRadioPanel(TRadioPanel* value, bool loading) {
     if (value == radioPanel_)
         return;
+    const bool design = toolkit::inDesignMode(this);
     if (value && parentWidget()) {
         for (QObject* child : parentWidget()->children()) {
             if (child == this || !isExactClass(child, "TBoardHighlight"))
                 continue;
             auto* other = static_cast<TBoardHighlight*>(child);
-            // A panel is shown by one group of linked highlights only; refused silently.
-            if (other->radioPanel_ == value && !isLinkedTo(other))
+            // A panel is shown by one group of linked highlights only; refused, silently at
+            // run time.
+            if (other->RadioPanel() == value && !isLinkedTo(other)) {
+                if (design)
+                    QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
+                                value->objectName() +
+                                    QStringLiteral(" has already been assigned to ") +
+                                    other->objectName() + QStringLiteral("."),
+                                QMessageBox::Ok, this)
+                        .exec();
                 return;
+            }
         }
     }
     radioPanel_ = value;
+    // While a form is built (it shows nothing yet) its stored values are taken as they are.
+    if (!design || loading || !isVisible() || !parentWidget())
+        return;
+    const QObjectList children = parentWidget()->children();
+    for (QObject* child : children) {
+        if (child == this || !isExactClass(child, "TBoardHighlight"))
+            continue;
+        auto* other = static_cast<TBoardHighlight*>(child);
+        if (!isLinkedTo(other) || other->RadioPanel() == value)
+            continue;
+        QMessageBox ask(QMessageBox::Question, QCoreApplication::applicationName(),
+                        objectName() +
+                            QStringLiteral("'s RadioPanel property changed. Synchronize linked "
+                                           "component ") +
+                            other->objectName() + QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        if (ask.exec() == QMessageBox::Yes)
+            other->radioPanel_ = value; // directly, without its own checks
+    }
 }
 
 QRect TBoardHighlight::deviceArea(const QRect& geometry) const {
@@ -208,6 +282,14 @@ const QImage& TBoardHighlight::currentLook() const {
 }
 
 void TBoardHighlight::paintEvent(QPaintEvent*) {
+    if (toolkit::inDesignMode(this)) {
+        // In the designer the looks follow every change of kind, size or photograph, and no
+        // menu entry is made.
+        BuildLooks();
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), currentLook());
+        return;
+    }
     // The looks stay as first built, whatever later happens to the kind, size or photograph;
     // only taken again so that they fill the device pixels the spot covers without a seam:
     // on a screen of another ratio, or where the board moved and the rounding went elsewhere.
@@ -239,26 +321,26 @@ void TBoardHighlight::leaveEvent(QEvent*) {
 
 void TBoardHighlight::mousePressEvent(QMouseEvent* event) {
     click_.press(event);
-    if (OnMouseDown) {
-        const QPoint at = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
+    if (OnMouseDown)
         OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-    }
+    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
 }
 
 void TBoardHighlight::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) {
-        const QPoint at = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
+    if (OnMouseMove)
         OnMouseMove(this, event->buttons(), event->modifiers(), at.x(), at.y());
-    }
+    emit mouseMove(event->buttons(), event->modifiers(), at.x(), at.y());
 }
 
 void TBoardHighlight::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.release(event, rect()))
         Click(); // the click comes first, then the button's release
-    if (OnMouseUp) {
-        const QPoint at = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
+    if (OnMouseUp)
         OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
-    }
+    emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
 }
 
 void TBoardHighlight::PointerEnter(bool linked) {
@@ -297,6 +379,7 @@ void TBoardHighlight::PointerLeave(bool linked) {
 void TBoardHighlight::Click() {
     if (OnClick)
         OnClick(this);
+    emit clicked();
     PinPopup();
 }
 

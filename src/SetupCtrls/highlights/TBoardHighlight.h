@@ -16,19 +16,30 @@ class QAction;
 class QMenuBar;
 class TPopupForm;
 
-enum THighlightType : unsigned char { htOptions = 0, htSettings = 1, htCalibration = 2 };
-
 class TBoardHighlight : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(bool CreatePopup READ createPopup WRITE setCreatePopup)
+    Q_PROPERTY(THighlightType HighlightType READ HighlightType WRITE setHighlightType)
+    // The option panel by its component name.
+    Q_PROPERTY(QString RadioPanel READ radioPanelName WRITE setRadioPanel)
+    Q_PROPERTY(QString Title READ Title WRITE setTitle)
 public:
+    enum THighlightType : unsigned char { htOptions = 0, htSettings = 1, htCalibration = 2 };
+    Q_ENUM(THighlightType)
+
     explicit TBoardHighlight(QWidget* parent = nullptr);
     ~TBoardHighlight() override;
 
     bool CreatePopup = true;
+    bool createPopup() const { return CreatePopup; }
+    void setCreatePopup(bool value) { CreatePopup = value; }
     THighlightType HighlightType() const { return type_; }
     void setHighlightType(THighlightType value);
-    TRadioPanel* RadioPanel() const { return radioPanel_; }
+    TRadioPanel* RadioPanel() const;
     void setRadioPanel(TRadioPanel* value);
+    // A form names the panel; one built later in the form is taken at first use.
+    void setRadioPanel(const QString& name);
+    QString radioPanelName() const;
     QString Title() const { return title_; }
     void setTitle(const QString& value);
     TNotifyEvent OnClick;
@@ -71,6 +82,13 @@ public:
     static QString identifierOf(const QString& title);
     static QString kindMenuCaption(THighlightType type);
 
+signals:
+    // Emitted with the events of the same names, so a form can connect them.
+    void clicked();
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -80,6 +98,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The panel rules; `loading`: taken from the form being built, so nothing is asked.
+    void assignRadioPanel(TRadioPanel* value, bool loading);
+    TRadioPanel* findPanel(const QString& name) const;
     bool isLinkedTo(const TBoardHighlight* other) const;
     // Linked highlights among the board image's children, in child order (this one included).
     QList<TBoardHighlight*> linkedGroup() const;
@@ -95,6 +116,7 @@ private:
     THighlightType type_ = htOptions;
     QString title_;
     QPointer<TRadioPanel> radioPanel_;
+    QString pendingPanel_; // named by the form, not built yet
     QRgb ringColor_ = 0;
     float idleOpacity_ = 0, hotOpacity_ = 0, brightOpacity_ = 0;
     QImage idleLook_, hotLook_, brightLook_;
@@ -120,3 +142,9 @@ private:
     bool initialized_ = false;
     toolkit::LeftClick click_;
 };
+
+// The kinds as the card page and the menus name them.
+using THighlightType = TBoardHighlight::THighlightType;
+inline constexpr THighlightType htOptions = TBoardHighlight::htOptions;
+inline constexpr THighlightType htSettings = TBoardHighlight::htSettings;
+inline constexpr THighlightType htCalibration = TBoardHighlight::htCalibration;

@@ -35,7 +35,7 @@ void TBoardHighlight::ShowPopup() {
 
     int memo = 58;
     int pl = 0, pt = 0;
-    TRadioPanel* panel = radioPanel_;
+    TRadioPanel* panel = RadioPanel();
     if (panel) {
         memo = panel->MemoHeight;
         popup_->OnActivate = panel->OnActivate;

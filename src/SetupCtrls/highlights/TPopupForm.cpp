@@ -2,6 +2,7 @@
 
 #include "AnchorKeeper.h"
 #include "TBoardHighlight.h"
+#include "TRadioPanel.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -175,6 +176,13 @@ void TPopupForm::changeEvent(QEvent* event) {
         const TNotifyEvent& handler = active ? OnActivate : OnDeactivate;
         if (handler)
             handler(this);
+        if (TRadioPanel* panel = FHighlight ? FHighlight->RadioPanel() : nullptr;
+            panel && panel->parentWidget() == this) {
+            if (active)
+                emit panel->activated(this);
+            else
+                emit panel->deactivated(this);
+        }
     }
     QWidget::changeEvent(event);
 }

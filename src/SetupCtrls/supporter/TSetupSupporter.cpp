@@ -2,6 +2,7 @@
 
 #include "AboveAll.h"
 #include "AnchorKeeper.h"
+#include "DesignMode.h"
 #include "IdleHook.h"
 #include "LLKORDRV.h"
 #include "RtfReader.h"
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaMethod>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -39,13 +42,15 @@ void reportError(QWidget* owner, const std::exception& e) {
 
 } // namespace
 
-TSetupSupporter::TSetupSupporter(QMainWindow* owner) : QObject(owner), form_(owner) {
+TSetupSupporter::TSetupSupporter(QWidget* parent) : QWidget(parent) {
+    setVisible(false); // nothing to show at run time
+    resize(28, 28);
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, [this] {
         try {
             TimerTick();
         } catch (const std::exception& e) {
-            reportError(form_, e);
+            reportError(form(), e);
         }
     });
 }
@@ -60,13 +65,47 @@ void TSetupSupporter::ApplicationIdle() {
     try {
         BuildWindows();
     } catch (const std::exception& e) {
-        reportError(form_, e);
+        reportError(form(), e);
     }
 }
 
+QMainWindow* TSetupSupporter::form() const {
+    return qobject_cast<QMainWindow*>(window());
+}
+
+bool TSetupSupporter::describesCards() const {
+    return OnGetCardString ||
+           isSignalConnected(QMetaMethod::fromSignal(&TSetupSupporter::cardStringRequested));
+}
+
+QString TSetupSupporter::cardString(int cardIndex) {
+    QString s = OnGetCardString ? OnGetCardString(this, cardIndex) : QString();
+    emit cardStringRequested(cardIndex, s);
+    return s;
+}
+
+void TSetupSupporter::paintEvent(QPaintEvent*) {
+    if (!toolkit::inDesignMode(this))
+        return;
+    // The placeholder of a component without a look: a framed box with the component's name.
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    QFont f = font();
+    f.setPixelSize(9);
+    p.setFont(f);
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextWrapAnywhere, objectName());
+}
+
 void TSetupSupporter::BuildWindows() {
+    if (toolkit::inDesignMode(this))
+        return; // in the designer nothing is built and no timer runs
+    QMainWindow* owner = form();
+    if (!owner)
+        return; // not on a main window: nothing to build on
     ++buildCount_;
-    QWidget* client = form_->centralWidget() ? form_->centralWidget() : form_;
+    QWidget* client = owner->centralWidget() ? owner->centralWidget() : owner;
 
     auto* header = new QLabel(client);
     header->setObjectName(QStringLiteral("HeaderLabel"));
@@ -87,7 +126,7 @@ void TSetupSupporter::BuildWindows() {
     buildHelpForm();
     buildTechForm();
     bool cardFound = true;
-    if (OnGetCardString)
+    if (describesCards())
         cardFound = buildCardList();
     header->setText(core::headerText(CardName(), bSeries, cardFound));
 
@@ -96,7 +135,7 @@ void TSetupSupporter::BuildWindows() {
 }
 
 void TSetupSupporter::buildHelpForm() {
-    auto* help = new THelpForm(form_);
+    auto* help = new THelpForm(form());
     help->setObjectName(QStringLiteral("HelpForm"));
     help->setWindowTitle(QStringLiteral("Instructions for Settings utility"));
 
@@ -118,9 +157,8 @@ void TSetupSupporter::buildHelpForm() {
     help->HelpRich->setPalette(pal);
     {
         QTextDocument* doc = help->HelpRich->document();
-        core::readRtf(
-            core::helpRtf(CompanyName, CardName(), bSeries, MultiPort, bool(OnGetCardString)),
-            *doc);
+        core::readRtf(core::helpRtf(CompanyName, CardName(), bSeries, MultiPort, describesCards()),
+                      *doc);
         help->HelpRich->moveCursor(QTextCursor::Start); // show the text from its title
     }
 
@@ -153,7 +191,7 @@ void TSetupSupporter::buildHelpForm() {
 }
 
 void TSetupSupporter::buildTechForm() {
-    auto* tech = new TTechForm(form_);
+    auto* tech = new TTechForm(form());
     tech->setObjectName(QStringLiteral("TechForm"));
     tech->setWindowTitle(QStringLiteral("Technical Support"));
     // Fitted around its controls (305 x 122), the button centred: 116.
@@ -190,16 +228,17 @@ QList<QRect> TSetupSupporter::keepClearOf(const QWidget* window) const {
     // The cards window opens at start-up and stays: it keeps clear of the owner's working area
     // too. The support window is asked for, over whatever the user has open.
     QList<QRect> clear = KeepClear && window == PCIForm ? KeepClear() : QList<QRect>();
-    if (QWidget* bar = form_->menuWidget(); bar && bar->isVisible())
+    const QMainWindow* owner = form();
+    if (QWidget* bar = owner->menuWidget(); bar && bar->isVisible())
         clear << QRect(bar->mapToGlobal(QPoint()), bar->size());
     if (HelpForm && !HelpForm->isVisible()) {
         // Where the help window will open, centred on its owner, with a frame like its own.
         QRect help(QPoint(), HelpForm->frameGeometry().size().grownBy(QMargins(4, 30, 4, 8)));
-        help.moveCenter(form_->frameGeometry().center());
+        help.moveCenter(owner->frameGeometry().center());
         clear << help;
     }
     for (const QWidget* top : QApplication::topLevelWidgets())
-        if (top != window && top != form_ && top->isVisible() && top->property("Tag").isValid())
+        if (top != window && top != owner && top->isVisible() && top->property("Tag").isValid())
             clear << top->frameGeometry();
     return clear;
 }
@@ -207,7 +246,7 @@ QList<QRect> TSetupSupporter::keepClearOf(const QWidget* window) const {
 bool TSetupSupporter::buildCardList() {
     const QString name = CardName();
     // menuBar() would make an empty one on a form that has none.
-    if (auto* bar = qobject_cast<QMenuBar*>(form_->menuWidget())) {
+    if (auto* bar = qobject_cast<QMenuBar*>(form()->menuWidget())) {
         for (QAction* item : bar->actions()) {
             if (item->text() != QStringLiteral("&File") || !item->menu())
                 continue;
@@ -221,7 +260,7 @@ bool TSetupSupporter::buildCardList() {
         }
     }
 
-    auto* list = new TPCIForm(form_);
+    auto* list = new TPCIForm(form());
     list->setObjectName(QStringLiteral("PCIForm"));
     list->setWindowTitle(name + QStringLiteral(" Cards installed"));
     // Fitted around its controls; the button stays at 115, one pixel left of the centre.
@@ -242,7 +281,7 @@ bool TSetupSupporter::buildCardList() {
     if (n > 0) {
         list->PCIMemo->clear();
         for (int i = 0; i < n; ++i) {
-            const QString s = OnGetCardString(this, i);
+            const QString s = cardString(i);
             if (!s.isEmpty()) {
                 list->PCIMemo->appendPlainText(QString(s).replace(QStringLiteral("\r\n"), "\n"));
                 cardFound = true;

@@ -6,10 +6,10 @@
 #include "SetupEvents.h"
 
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
@@ -22,10 +22,22 @@ class THelpForm;
 class TPCIForm;
 class TTechForm;
 
-class TSetupSupporter : public QObject {
+// A component without a look of its own: a hidden widget of the form, so that a form file can
+// hold it; in the designer it shows as a small placeholder.
+class TSetupSupporter : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString CompanyName MEMBER CompanyName WRITE setCompanyName)
+    Q_PROPERTY(QString CardNameA MEMBER CardNameA WRITE setCardNameA)
+    Q_PROPERTY(QString CardNameB MEMBER CardNameB WRITE setCardNameB)
+    Q_PROPERTY(bool UseCardNameB MEMBER UseCardNameB WRITE setUseCardNameB)
+    Q_PROPERTY(QString CallHow MEMBER CallHow WRITE setCallHow)
+    Q_PROPERTY(bool MultiPort MEMBER MultiPort WRITE setMultiPort)
+    Q_PROPERTY(uint Channels READ channels WRITE setChannels)
+    Q_PROPERTY(bool ChangeButtons MEMBER ChangeButtons WRITE setChangeButtons)
+    Q_PROPERTY(bool bSeries MEMBER bSeries WRITE setBSeries)
 public:
-    explicit TSetupSupporter(QMainWindow* owner);
+    // Works on the main window of `parent` (the card page), which owns what it builds.
+    explicit TSetupSupporter(QWidget* parent = nullptr);
     ~TSetupSupporter() override;
 
     QString CompanyName;
@@ -49,6 +61,18 @@ public:
     // the technical-support window leaves clear as well.
     std::function<QList<QRect>()> KeepClear;
 
+    void setCompanyName(const QString& value) { CompanyName = value; }
+    void setCardNameA(const QString& value) { CardNameA = value; }
+    void setCardNameB(const QString& value) { CardNameB = value; }
+    void setUseCardNameB(bool value) { UseCardNameB = value; }
+    void setCallHow(const QString& value) { CallHow = value; }
+    void setMultiPort(bool value) { MultiPort = value; }
+    uint channels() const { return Channels; }
+    // An 8-bit setting: larger values stop at 255.
+    void setChannels(uint value) { Channels = uint8_t(value > 255 ? 255 : value); }
+    void setChangeButtons(bool value) { ChangeButtons = value; }
+    void setBSeries(bool value) { bSeries = value; }
+
     void ApplicationIdle();
     void BuildWindows();
     void UpdateTimer();
@@ -65,7 +89,18 @@ public:
     int buildCount() const { return buildCount_; }
     QTimer& timer() { return timer_; }
 
+signals:
+    // Emitted after OnGetCardString with its answer, which a receiver may complete or replace;
+    // a connected receiver counts as an assigned event.
+    void cardStringRequested(int cardIndex, QString& cardString);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool describesCards() const;
+    QString cardString(int cardIndex);
+    QMainWindow* form() const;
     void buildHelpForm();
     void buildTechForm();
     bool buildCardList();
@@ -75,7 +110,6 @@ private:
     // What `window` leaves clear where it opens.
     QList<QRect> keepClearOf(const QWidget* window) const;
 
-    QMainWindow* form_ = nullptr;
     QTimer timer_;
     int buildCount_ = 0;
 };
