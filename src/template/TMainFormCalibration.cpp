@@ -44,6 +44,8 @@ void TMainForm::CalibButtonClick(QObject*) {
         box.exec();
         return;
     }
+    if (!keepUnsavedRecord())
+        return;
     ++wizardDepth_;
     calibrationStarted();
     InstPanel->show();
