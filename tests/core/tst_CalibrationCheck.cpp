@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <numeric>
 
 using core::Verdict;
@@ -376,6 +377,18 @@ private slots:
         QCOMPARE(core::isoTime(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15), QTimeZone(-21600))),
                  QStringLiteral("2024-03-05T09:30:15-06:00"));
         QCOMPARE(core::isoTime(QDateTime()), QStringLiteral("not taken"));
+        // The program's own times are local: they too carry their offset (Chicago in March,
+        // before daylight saving, is UTC-6).
+        const QByteArray tz = qgetenv("TZ");
+        qputenv("TZ", "America/Chicago");
+        tzset();
+        const QString local = core::isoTime(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15)));
+        if (tz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", tz);
+        tzset();
+        QCOMPARE(local, QStringLiteral("2024-03-05T09:30:15-06:00"));
     }
 
     // The record as a spreadsheet reader sees it: Python's csv module reads the file back.

@@ -249,6 +249,36 @@ private slots:
             << "Tolerance: 9.941 to 9.958 V";
     }
 
+    void verdict() {
+        QFETCH(int, step);
+        QFETCH(QList<int>, words);
+        QFETCH(QString, verdict);
+        QFETCH(QColor, colour);
+        QFETCH(QString, noise);
+        QFETCH(QString, tolerance);
+        TCalibrationPanel* panel = nullptr;
+        QString seen;
+        QColor shown;
+        runWizard([&](int pass) {
+            panel = page_->CalibrationPanel;
+            if (page_->CurrentStep < step) {
+                page_->NextClick(page_->Next);
+                return;
+            }
+            if (pass == step) // the step's first pass: its five samples
+                for (int w : words)
+                    bench_.queued.push_back(uint16_t(w));
+            else {
+                seen = panel->VerdictLabel->text() + "|" + panel->NoiseLabel->text() + "|" +
+                       panel->ToleranceLabel->text();
+                shown = panel->VerdictLabel->palette().color(panel->VerdictLabel->foregroundRole());
+                page_->QuitClick(page_->Quit);
+            }
+        });
+        QCOMPARE(seen, verdict + "|" + noise + "|" + tolerance);
+        QCOMPARE(shown, colour);
+    }
+
     void noiseFigureShownWhole_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<double>("noise");
