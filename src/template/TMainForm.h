@@ -2,11 +2,13 @@
 // The card page: the photograph with its spots, the option panels their popups show, the
 // calibration wizard, the main menu and the setup supporter.
 
+#include "CalibrationCard.h"
 #include "CalibrationRecord.h"
 #include "DriverPorts.h"
 #include "RecentReadings.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -86,6 +88,10 @@ public:
     uint16_t CardBase = 0;
     uint32_t CardDeviceId = 0; // of the card at CardBase
     int32_t CurrentStep = 0;
+    // The cards the identification found, by driver index, and the card a calibration run is
+    // taken on: chosen at "Begin Calibration", its base is where the wizard's registers are.
+    QList<core::CalibrationCard> IdentifiedCards;
+    core::CalibrationCard CalibCard;
 
     void FormCreate(QObject* sender);
     void Exit2Click(QObject* sender);
@@ -109,6 +115,9 @@ public:
     void CalibStep5();
 
     QString SetSupGetCardString(QObject* sender, int cardIndex);
+    // The card at CardBase as the identification left it; a card without a known place when
+    // CardBase was given otherwise.
+    core::CalibrationCard lastIdentifiedCard() const;
 
     void SaveRecordClick(QObject* sender);
     // Writes the record as a PDF at `pdfPath` and a CSV beside it, both or neither; says why
@@ -140,6 +149,9 @@ private:
     void fitRestoredFrame();
     bool restoredFitted_ = false;
     struct PassSettings;
+    // With more than one card of the family, asks which one to calibrate; sets CalibCard.
+    // False when the user cancelled.
+    bool chooseCalibrationCard();
     void measurementPass(int step);
     void settle(int milliseconds);
     void buildLayout();
@@ -156,6 +168,7 @@ private:
     void calibrationEnded();
 
     DriverPorts driver_;
+    int lastIdentifiedIndex_ = -1;
     int wizardDepth_ = 0;
     bool closeRequested_ = false;
     bool ending_ = false; // a termination signal came; no wizard runs again

@@ -4,6 +4,7 @@
 #include "CalibrationCheck.h"
 #include "Conversion.h"
 #include "EllipseShape.h"
+#include "TCardChooser.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -44,7 +45,7 @@ void TMainForm::CalibButtonClick(QObject*) {
         box.exec();
         return;
     }
-    if (!keepUnsavedRecord())
+    if (!keepUnsavedRecord() || !chooseCalibrationCard() || ending_)
         return;
     ++wizardDepth_;
     calibrationStarted();
@@ -92,6 +93,21 @@ void TMainForm::CalibButtonClick(QObject*) {
         closeRequested_ = false;
         close();
     }
+}
+
+bool TMainForm::chooseCalibrationCard() {
+    core::CalibrationCard card = lastIdentifiedCard();
+    const core::CardChoice choice = core::cardChoice(IdentifiedCards, card);
+    if (choice.cards.size() > 1) {
+        TCardChooser chooser(
+            choice.cards,
+            choice.preselected >= 0 ? choice.preselected : int(choice.cards.size()) - 1, this);
+        if (chooser.exec() != QDialog::Accepted || chooser.chosen() < 0)
+            return false;
+        card = choice.cards[chooser.chosen()];
+    }
+    CalibCard = card;
+    return true;
 }
 
 void TMainForm::NextClick(QObject*) {
@@ -160,7 +176,7 @@ void TMainForm::measurementPass(int step) {
          "you can fine tune the card with pot \"RP3\""},
     };
     const PassSettings& s = kSteps[step - 1];
-    const uint32_t base = CardBase;
+    const uint32_t base = CalibCard.base;
     // Pressing the button again during the samples starts a new run with a new record.
     const int run = recordRun_;
 

@@ -48,14 +48,18 @@ void TMainForm::calibrationStarted() {
         connect(CalibrationPanel, &TCalibrationPanel::detailsRequested, this,
                 [this] { RecordDetailsClick(CalibrationPanel->RecordDetails); });
     }
-    QString card =
-        core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
+    QString card = core::cardDescription(CalibCard.deviceId, CalibCard.base)
+                       .section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
         card = SetSup->CardName();
     ++recordRun_;
     core::CardIdentity identity;
     identity.model = card.simplified();
-    identity.base = CardBase;
+    identity.base = CalibCard.base;
+    if (!CalibCard.address.isEmpty())
+        identity.address =
+            (CalibCard.simulated ? QStringLiteral("Bench Card ") : QStringLiteral("PCI ")) +
+            CalibCard.address;
     identity.simulated = driver_.IsSimulated && driver_.IsSimulated();
     const QDateTime now = QDateTime::currentDateTime();
     record_.start(now, identity, core::makeRecordId(now, QRandomGenerator::system()->generate()));
@@ -63,8 +67,8 @@ void TMainForm::calibrationStarted() {
     record_.setDetails(TRecordDetailsForm::stored());
     savedRevision_ = record_.revision();
     recordClock_.start();
-    CalibrationPanel->showCard(
-        QStringLiteral("Card: %1\nBase %2").arg(identity.model, record_.baseText()));
+    // The card stands on the panel for the whole run.
+    CalibrationPanel->showCard(CalibCard.text());
     SaveCalibrationRecord1->setEnabled(false);
 }
 
