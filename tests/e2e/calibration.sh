@@ -21,6 +21,8 @@ card2 pot RP3 =0.004
 card2 input 0
 records="$work/records"
 mkdir -p "$records"
+# The details form's memory stays with this run.
+export XDG_CONFIG_HOME="$work/config"
 
 calibration_popup() {
     for _ in 1 2 3; do
@@ -53,6 +55,10 @@ never_in() {
 start_settings
 check "the Setup window opens" eventually 10 window_shown Setup
 check "the help window follows" eventually 5 window_shown "Instructions for Settings utility"
+# The help and cards windows out of the way, so that the screenshots show the panel whole.
+for w in "Instructions for Settings utility" ".*[Cc]ards [Ii]nstalled"; do
+    xdotool search --onlyvisible --name "^$w\$" windowminimize 2>/dev/null
+done
 check "the Calibration menu opens its popup" calibration_popup
 check "Begin Calibration" click_on CalibButton
 check "... asks which card" eventually 5 window_shown "Begin Calibration"
@@ -64,6 +70,22 @@ check "the panel names the card" shows CardLabel 'PCI-RX74-30, Base Address: 030
 check "out of the box: Out of tolerance" eventually 3 shows VerdictLabel 'Out of tolerance$'
 check "... the noise says what it is" has "SD of single conversions, n = 5"
 shot step1-found
+details() {
+    click_on RecordDetails || return 1
+    eventually 5 window_shown "Record Details" || return 1
+    sleep 0.3
+    xdotool search --onlyvisible --name '^Record Details$' windowactivate --sync windowfocus --sync 2>/dev/null
+    # The technician's box has the focus; Tab to the next boxes.
+    xdotool type --delay 20 "A. Tech" && xdotool key Tab && xdotool type --delay 20 "Ref 5" &&
+        xdotool key Tab && xdotool type --delay 20 "SN 77"
+    sleep 0.3
+    shot details
+    xdotool key Return
+    eventually 5 window_gone "Record Details"
+}
+check "Record Details... takes the technician and the calibrator" details
+check "... and keeps them for the next run, the asset number apart" \
+    grep -q '^technician=A. Tech$' "$XDG_CONFIG_HOME/KORVA/Settings.conf"
 
 # As found, every step with its input applied.
 check "step 1 as found: out" eventually 5 take TakeAsFound 'As found: 0\.0[23][0-9] V, Out of tolerance'
@@ -153,7 +175,8 @@ pdf_holds() { # PDF TEXT...: the PDF's text holds every TEXT
 check "the PDF names the second card and every point in tolerance" eventually 5 pdf_holds \
     "$records/card2.pdf" "Card: PCI-RX74-30 Analog Input Card" "Base address: 0x0300" \
     "Address: Bench Card 2" "Readings from: the simulated card" "Page 1 of 1" \
-    "All points in tolerance" "Decision rule: simple acceptance"
+    "All points in tolerance" "Decision rule: simple acceptance" "Technician: A. Tech " \
+    "Reference calibrator: Ref 5" "Calibrator serial: SN 77"
 csv_ok() {
     python3 - "$records/card2.csv" <<'PY'
 import csv, re, sys
