@@ -314,6 +314,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!ending_ && !keepUnsavedRecord()) { // a termination signal does not ask
+        event->ignore();
+        return;
+    }
     event->accept();
     // Closing the card page ends the program, whatever other windows are still open.
     QCoreApplication::quit();

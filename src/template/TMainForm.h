@@ -5,6 +5,7 @@
 #include "CalibrationCard.h"
 #include "CalibrationRecord.h"
 #include "DriverPorts.h"
+#include "RecentReadings.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -127,6 +128,12 @@ public:
     // Writes the record as a PDF at `pdfPath` and a CSV beside it, both or neither; says why
     // not in `error`.
     bool saveCalibrationRecord(const QString& pdfPath, QString* error);
+    // A capture of the present step from the readings of the last second; nothing when they
+    // are not steady.
+    void TakeCaptureClick(core::CapturePoint point);
+    void RecordDetailsClick(QObject* sender);
+    // Captures taken since the record was last saved.
+    bool recordUnsaved() const;
     const core::CalibrationRecord& calibrationRecord() const { return record_; }
 
     bool wizardRunning() const { return wizardDepth_ > 0; }
@@ -165,6 +172,9 @@ private:
     void calibrationStarted();
     void calibrationStepEntered(int step);
     void calibrationPassShown(int step, std::span<const int> goodSamples, int average);
+    // Before a new run or closing drops captures not saved: Save, Discard or Cancel. True when
+    // the caller may go on.
+    bool keepUnsavedRecord();
     void calibrationEnded();
 
     DriverPorts driver_;
@@ -176,4 +186,6 @@ private:
     core::CalibrationRecord record_;
     int recordRun_ = 0; // counts wizard starts; a pass outlived by a restart is not recorded
     QElapsedTimer recordClock_;
+    core::RecentReadings recent_; // the present step's last second
+    int savedRevision_ = -1;      // the record's revision when last saved
 };

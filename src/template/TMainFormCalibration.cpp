@@ -47,7 +47,7 @@ void TMainForm::CalibButtonClick(QObject*) {
         box.exec();
         return;
     }
-    if (!chooseCalibrationCard() || ending_)
+    if (!keepUnsavedRecord() || !chooseCalibrationCard() || ending_)
         return;
     ++wizardDepth_;
     calibrationStarted();
