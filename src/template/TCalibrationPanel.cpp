@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +221,12 @@ void TCalibrationPanel::placeBesideCompanion() {
         move(companion_->x(), y);
     } else
         move(companion_->geometry().right() + 1 + kGap, companion_->y());
+}
+
+void TCalibrationPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (Below && event->size().height() != event->oldSize().height())
+        placeBesideCompanion();
 }
 
 void TCalibrationPanel::standBelow(QWidget* widget) {

@@ -54,6 +54,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A step of another height can take it past the window's foot.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeBesideCompanion();

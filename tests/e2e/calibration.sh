@@ -29,10 +29,10 @@ apart() {
     report && awk -v a="$1" -v b="$2" '$1 == "widget" && ($2 == a || $2 == b) { split($4, g, ","); x[$2] = g[1]; y[$2] = g[2]; w[$2] = g[3]; h[$2] = g[4] }
         END { exit !((a in x) && (b in x) && (x[a] + w[a] <= x[b] || x[b] + w[b] <= x[a] || y[a] + h[a] <= y[b] || y[b] + h[b] <= y[a])) }' "$SETTINGS_STATE_REPORT"
 }
-# The verdict panel stands below the photograph, in line with the reading panel.
-below() {
-    report && awk '$1 == "widget" && ($2 == "OutputPanel" || $2 == "CalibrationPanel" || $2 == "BoardImage1") { split($4, g, ","); x[$2] = g[1]; y[$2] = g[2]; h[$2] = g[4] }
-        END { exit !(("CalibrationPanel" in x) && x["CalibrationPanel"] == x["OutputPanel"] && y["CalibrationPanel"] >= y["BoardImage1"] + h["BoardImage1"]) }' "$SETTINGS_STATE_REPORT"
+# The verdict panel stands in line with the reading panel.
+in_line() {
+    report && awk '$1 == "widget" && ($2 == "OutputPanel" || $2 == "CalibrationPanel") { split($4, g, ","); x[$2] = g[1] }
+        END { exit !(("CalibrationPanel" in x) && x["CalibrationPanel"] == x["OutputPanel"]) }' "$SETTINGS_STATE_REPORT"
 }
 calibration_popup() {
     for _ in 1 2 3; do
@@ -76,8 +76,8 @@ check "Enter takes the second card, selected" xdotool key Return
 check "step 1: Adjust Bipolar Offset RP1" eventually 5 has "Adjust Bipolar Offset RP1"
 check "Done closes the calibration popup" click_on DoneButton
 check "... the wizard's panels in full view" eventually 3 window_gone Calibration
-check "the verdict panel stands below the photograph, in line with the reading" below
-check "... and leaves the photograph free" apart CalibrationPanel BoardImage1
+check "the verdict panel stands in line with the reading" in_line
+check "... and leaves the calibration spot in view" apart CalibrationPanel CalibrationHighlight
 check "... and the instructions" apart CalibrationPanel InstPanel
 check "the panel names the card" shows CardLabel 'PCI-RX74-30, Base Address: 0300, Bench Card 2 \(simulated\)$'
 check "out of the box: Out of tolerance" eventually 3 shows VerdictLabel 'Out of tolerance$'

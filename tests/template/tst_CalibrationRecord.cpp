@@ -170,13 +170,15 @@ private slots:
         QVERIFY(page_->SaveRecord->isHidden());
     }
 
-    // Below the photograph, in line with the reading: there the Calibration popup, which holds
-    // the button that starts the wizard, does not cover it.
+    // In line with the reading, below the photograph or, where the window cannot hold it there,
+    // at the window's foot: there the Calibration popup, which holds the button that starts the
+    // wizard, does not cover it, and the calibration spot stays in view.
     void panelStandsBelowThePhotograph() {
         page_->CalibrationHighlight->ShowPopup();
         QWidget* popup = page_->CalibButton->window();
         QVERIFY(popup != page_.get() && popup->isVisible());
-        QRect panel, output, board, inst, onScreen;
+        QRect panel, output, board, spot, inst, onScreen;
+        QRect client;
         bool visibleWithOutput = false;
         runWizard([&](int pass) {
             if (pass == 2) {
@@ -185,7 +187,9 @@ private slots:
                 panel = onPage(page_->CalibrationPanel);
                 output = onPage(page_->OutputPanel);
                 board = onPage(page_->BoardImage1);
+                spot = onPage(page_->CalibrationHighlight);
                 inst = onPage(page_->InstPanel);
+                client = onPage(page_->CalibrationPanel->parentWidget());
                 onScreen = QRect(page_->CalibrationPanel->mapToGlobal(QPoint()),
                                  page_->CalibrationPanel->size());
                 page_->QuitClick(page_->Quit);
@@ -193,12 +197,15 @@ private slots:
         });
         QVERIFY(visibleWithOutput);
         QCOMPARE(panel.left(), output.left());
-        QCOMPARE(panel.top(), board.bottom() + 1 + 8);
-        QVERIFY2(!panel.intersects(board), "the photograph stays in view");
+        // The restored 831 x 646 window cannot hold the panel below the photograph.
+        QVERIFY2(panel.top() == board.bottom() + 1 + 8 || panel.bottom() == client.bottom() - 8,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(panel.top()).arg(panel.bottom())
+                                .arg(client.bottom())));
+        QVERIFY2(!panel.intersects(spot), "the calibration spot stays in view");
         QVERIFY(!panel.intersects(inst));
         QVERIFY2(!onScreen.intersects(popup->frameGeometry()), "the popup leaves it in view");
-        QVERIFY(panel.right() < page_->width()); // on the restored 831 x 646 window
-        QVERIFY(panel.bottom() < page_->height());
+        QVERIFY(panel.right() < page_->width());
+        QVERIFY(client.contains(panel));
         for (QWidget* w : page_->CalibrationPanel->findChildren<QWidget*>())
             QVERIFY2(!w->objectName().isEmpty(), "every control is named");
         for (QLabel* l : page_->CalibrationPanel->findChildren<QLabel*>()) {
