@@ -2,6 +2,7 @@
 
 #include "CalibrationCheck.h"
 #include "Conversion.h"
+#include "ReadoutLabel.h"
 #include "TTrendChart.h"
 
 #include <QEvent>
@@ -45,7 +46,7 @@ TCalibrationPanel::TCalibrationPanel(QWidget* companion, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
+        auto* l = new toolkit::ReadoutLabel(this); // readings and verdicts, for screen readers
         l->setObjectName(QLatin1String(name));
         return l;
     };

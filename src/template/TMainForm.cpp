@@ -5,6 +5,9 @@
 #include "EllipseShape.h"
 #include "IdleHook.h"
 #include "JpegDecoder.h"
+#include "ReadoutAccessible.h"
+#include "ReadoutLabel.h"
+#include "SetupAccessibility.h"
 #include "TBoardHighlight.h"
 #include "TBoardImage.h"
 #include "THelpForm.h"
@@ -13,6 +16,7 @@
 #include "TTechForm.h"
 #include "TTwoJumper.h"
 #include "TextFit.h"
+#include "ValueAnnouncer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,6 +88,7 @@ void selectQuietly(QComboBox* box, int index) {
 
 TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
     : QMainWindow(parent), driver_(std::move(driver)) {
+    setup_access::installFactory(); // before any control is asked for its interface
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Setup"));
     setProperty("Tag", 0); // a form of the program, as the popups are
@@ -217,10 +222,17 @@ void TMainForm::buildLayout() {
     ClampJumper->setObjectName(QStringLiteral("ClampJumper"));
     ClampJumper->setGeometry(32, 56, 34, 18);
     ClampJumper->OnClick = [this](QObject* s) { ClampJumperClick(s); };
+    ClampJumper->setAccessibleName(QStringLiteral("Diode Clamp jumper"));
     Label1 = label(ClampPanel, "Label1", QStringLiteral("Diode Clamp"), 96, 58, 60, 13);
     ClampBox = dropDown(ClampPanel, "ClampBox", {"Clamp not Installed", "Clamp Installed"}, 24, 16,
                         121, 21, [this] { ClampBoxChange(ClampBox); });
     QWidget::setTabOrder(ClampBox, ClampJumper);
+    // Keyboard order is reading order: the channel box, then the jumpers from left (CH7) to
+    // right. Set once there are controls after them: Qt 6.4 leaves the last move undone when
+    // the chain would wrap round to the window.
+    QWidget::setTabOrder(ChannelBox, CH[7]);
+    for (int k = 7; k > 0; --k)
+        QWidget::setTabOrder(CH[k], CH[k - 1]);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         // Focus moving from a control outside the clamp panel to one inside it. Focus coming
         // back from another window (the window was reactivated, or a box's drop-down list
@@ -267,8 +279,20 @@ void TMainForm::buildLayout() {
     OutputPanel = raisedPanel(client, "OutputPanel", 304, 24, 177, 81);
     Label9 = label(OutputPanel, "Label9", QStringLiteral("COUNTS"), 16, 16, 52, 13, true);
     Label11 = label(OutputPanel, "Label11", QStringLiteral("VOLTS"), 104, 16, 41, 13, true);
-    ReadCount = label(OutputPanel, "ReadCount", QString(), 16, 40, 57, 25);
-    ReadVolt = label(OutputPanel, "ReadVolt", QString(), 96, 40, 60, 25);
+    auto readout = [this](const char* name, int x, int y, int w, int h) {
+        auto* l = new toolkit::ReadoutLabel(OutputPanel);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(x, y, w, h);
+        return l;
+    };
+    ReadCount = readout("ReadCount", 16, 40, 57, 25);
+    ReadVolt = readout("ReadVolt", 96, 40, 60, 25);
+    toolkit::ReadoutAccessible::mark(ReadCount, QStringLiteral("Reading in counts"),
+                                     toolkit::ReadoutAccessible::Kind::Number);
+    toolkit::ReadoutAccessible::mark(ReadVolt, QStringLiteral("Reading in volts"),
+                                     toolkit::ReadoutAccessible::Kind::Number);
+    countAnnouncer_ = new toolkit::ValueAnnouncer(ReadCount, this);
+    voltAnnouncer_ = new toolkit::ValueAnnouncer(ReadVolt, this);
 
     InstPanel = raisedPanel(client, "InstPanel", 72, 0, 161, 369);
     CTitle = label(InstPanel, "CTitle", QString(), 8, 8, 145, 25);
@@ -293,8 +317,9 @@ void TMainForm::buildLayout() {
     Next = button("Next", QStringLiteral("Next"), 60);
     Prev = button("Prev", QStringLiteral("Prev"), 8);
     Quit = button("Quit", QStringLiteral("Quit"), 112);
-    QWidget::setTabOrder(Next, Prev);
-    QWidget::setTabOrder(Prev, Quit);
+    // Keyboard order is reading order, left to right.
+    QWidget::setTabOrder(Prev, Next);
+    QWidget::setTabOrder(Next, Quit);
     connect(Next, &QPushButton::clicked, this, [this] { NextClick(Next); });
     connect(Prev, &QPushButton::clicked, this, [this] { PrevClick(Prev); });
     connect(Quit, &QPushButton::clicked, this, [this] { QuitClick(Quit); });
@@ -317,6 +342,7 @@ void TMainForm::buildLayout() {
     SetSup->Channels = 16;
     SetSup->ChangeButtons = true;
     SetSup->OnGetCardString = [this](QObject* s, int i) { return SetSupGetCardString(s, i); };
+    BoardImage1->setAccessibleName(SetSup->CardName());
 }
 
 void TMainForm::loadPictures() {

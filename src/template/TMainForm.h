@@ -25,7 +25,8 @@ class TSetupSupporter;
 class TTwoJumper;
 namespace toolkit {
 class EllipseShape;
-}
+class ValueAnnouncer;
+} // namespace toolkit
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -153,4 +154,8 @@ private:
     core::CalibrationRecord record_;
     int recordRun_ = 0; // counts wizard starts; a pass outlived by a restart is not recorded
     QElapsedTimer recordClock_;
+    // Changes of the reading and the verdict, told to assistive technology.
+    toolkit::ValueAnnouncer* countAnnouncer_ = nullptr;
+    toolkit::ValueAnnouncer* voltAnnouncer_ = nullptr;
+    toolkit::ValueAnnouncer* verdictAnnouncer_ = nullptr;
 };

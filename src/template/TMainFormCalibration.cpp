@@ -4,11 +4,13 @@
 #include "CalibrationCheck.h"
 #include "Conversion.h"
 #include "EllipseShape.h"
+#include "ValueAnnouncer.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <chrono>
 
@@ -48,6 +50,8 @@ void TMainForm::CalibButtonClick(QObject*) {
     calibrationStarted();
     InstPanel->show();
     OutputPanel->show();
+    // The wizard's buttons are where the keyboard goes on in the card page.
+    Next->setFocus();
     CurrentStep = 1;
     bool completionShown = false;
     int shownStep = 0;
@@ -84,6 +88,9 @@ void TMainForm::CalibButtonClick(QObject*) {
     InstPanel->hide();
     OutputPanel->hide();
     PotMark->hide();
+    // The window would otherwise keep a hidden wizard button as the one to focus next.
+    if (QWidget* kept = focusWidget(); kept && InstPanel->isAncestorOf(kept))
+        kept->clearFocus();
     --wizardDepth_;
     calibrationEnded();
     if (wizardDepth_ == 0 && closeRequested_) {
@@ -208,6 +215,8 @@ void TMainForm::measurementPass(int step) {
         s.bipolar ? core::kBipolarVoltsPerCount : core::kUnipolarVoltsPerCount;
     ReadCount->setText(QString::number(average));
     ReadVolt->setText(core::formatVolts(average * voltsPerCount, QLocale().decimalPoint()));
+    countAnnouncer_->changed();
+    voltAnnouncer_->changed();
     if (run == recordRun_)
         calibrationPassShown(step, std::span<const int>(samples, size_t(goodSamples)), average);
 }

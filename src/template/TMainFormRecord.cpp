@@ -4,13 +4,16 @@
 
 #include "CalibrationCertificate.h"
 #include "CardDescription.h"
+#include "ReadoutAccessible.h"
 #include "TCalibrationPanel.h"
 #include "TSetupSupporter.h"
+#include "ValueAnnouncer.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,12 +34,26 @@ void TMainForm::buildRecordControls() {
         std::max(99, QFontMetrics(SaveRecord->font()).horizontalAdvance(SaveRecord->text()) + 24));
     SaveRecord->setGeometry((InstPanel->width() - width) / 2, 196, width, 25);
     SaveRecord->hide();
+    QWidget::setTabOrder(SaveRecord, Prev); // above the wizard's buttons
+    QWidget::setTabOrder(Prev, Next);
+    QWidget::setTabOrder(Next, Quit);
     connect(SaveRecord, &QPushButton::clicked, this, [this] { SaveRecordClick(SaveRecord); });
 }
 
 void TMainForm::calibrationStarted() {
-    if (!CalibrationPanel) // nothing of it exists until the wizard is first used
+    if (!CalibrationPanel) { // nothing of it exists until the wizard is first used
         CalibrationPanel = new TCalibrationPanel(OutputPanel, centralWidget());
+        using toolkit::ReadoutAccessible;
+        ReadoutAccessible::mark(CalibrationPanel->VerdictLabel, QStringLiteral("Verdict"),
+                                ReadoutAccessible::Kind::Text);
+        ReadoutAccessible::mark(CalibrationPanel->NoiseLabel, QStringLiteral("Noise"),
+                                ReadoutAccessible::Kind::Text);
+        ReadoutAccessible::mark(CalibrationPanel->TargetLabel, QStringLiteral("Target"),
+                                ReadoutAccessible::Kind::Text);
+        ReadoutAccessible::mark(CalibrationPanel->ToleranceLabel, QStringLiteral("Tolerance"),
+                                ReadoutAccessible::Kind::Text);
+        verdictAnnouncer_ = new toolkit::ValueAnnouncer(CalibrationPanel->VerdictLabel, this);
+    }
     QString card =
         core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
@@ -73,6 +90,7 @@ void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples,
     const qint64 now = recordClock_.elapsed();
     record_.add(step, r, now);
     CalibrationPanel->showReading(r, record_.entry(step), now);
+    verdictAnnouncer_->changed();
 }
 
 void TMainForm::SaveRecordClick(QObject*) {

@@ -2,13 +2,18 @@
 
 #include "TRadioPanel.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 TTwoJumper::TTwoJumper(QWidget* parent) : QWidget(parent) {
     resize(34, 18);
     setAttribute(Qt::WA_OpaquePaintEvent); // the glyph covers every pixel
+    // Tab only: a click must not move the focus, which would raise the clamp panel's enter
+    // handler before the click's own.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TTwoJumper::setClosed(bool value) {
@@ -16,6 +21,16 @@ void TTwoJumper::setClosed(bool value) {
         return;
     closed_ = value;
     update();
+    announceClosed();
+}
+
+void TTwoJumper::announceClosed() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TTwoJumper::setOrientation(core::TOrientationType value) {
@@ -77,7 +92,45 @@ void TTwoJumper::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), turned_, QRectF(0, 0, width() * dpr, height() * dpr));
+    if (hasFocus()) {
+        // Over the glyph's edge, in the selection colour, whatever the style does about focus
+        // frames: the glyph itself stays as drawn.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     paintedOnce_ = true;
+}
+
+void TTwoJumper::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            spaceDown_ = true;
+        return; // held down, it clicks once
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TTwoJumper::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        if (spaceDown_) {
+            spaceDown_ = false;
+            Click(); // as a click does, on release
+        }
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TTwoJumper::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TTwoJumper::focusOutEvent(QFocusEvent* event) {
+    spaceDown_ = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TTwoJumper::mousePressEvent(QMouseEvent* event) {
@@ -92,6 +145,7 @@ void TTwoJumper::mouseReleaseEvent(QMouseEvent* event) {
 void TTwoJumper::Click() {
     closed_ = !closed_;
     update();
+    announceClosed();
     if (isExactClass(parentWidget(), "TRadioPanel")) {
         auto* panel = static_cast<TRadioPanel*>(parentWidget());
         if (panel->RadioEnabled)

@@ -44,8 +44,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The keyboard: Tab reaches the jumper, Space clicks it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Tells assistive technology that the shunt cap was fitted or removed.
+    void announceClosed();
+
     QColor backgroundColour() const;
 
     core::TOrientationType orientation_ = core::otUp;
@@ -59,5 +67,6 @@ private:
     QColor pinColor_{255, 255, 0};
     TBorderStyle borderStyle_ = bsSingle;
     toolkit::LeftClick click_;
+    bool spaceDown_ = false;
     int paintCount_ = 0;
 };
