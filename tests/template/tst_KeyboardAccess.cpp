@@ -186,6 +186,7 @@ private slots:
         TPopupForm* popup = openPopup("ChannelHighlight");
         QVERIFY(popup);
         TTwoJumper* j = page_->CH[3];
+        const QObjectList stack = page_->ChannelPanel->children();
         page_->ChannelBox->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(popup->focusWidget() != j);
         const QImage without = j->grab().toImage();
@@ -204,8 +205,16 @@ private slots:
         QVERIFY2(edgeChanges > with.width(), qPrintable(QString::number(edgeChanges)));
         const QPoint middle(with.width() / 2, with.height() / 2);
         QCOMPARE(with.pixel(middle), without.pixel(middle));
+        // On screen the whole frame shows, also where the next jumper overlaps this one.
+        const QImage panel = page_->ChannelPanel->grab().toImage();
+        const QColor frame = j->palette().color(QPalette::Highlight);
+        for (int y = j->y() + 2; y < j->y() + j->height() - 2; y += 4) {
+            QCOMPARE(panel.pixelColor(j->x(), y), frame);                  // left edge
+            QCOMPARE(panel.pixelColor(j->x() + j->width() - 1, y), frame); // right edge
+        }
         page_->ChannelBox->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(j->grab().toImage(), without);
+        QCOMPARE(page_->ChannelPanel->children(), stack); // back in its place in the stack
     }
 
     void escapeClosesAsDone_data() {

@@ -124,12 +124,27 @@ void TTwoJumper::keyReleaseEvent(QKeyEvent* event) {
 
 void TTwoJumper::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Neighbouring jumpers overlap by a pixel or two: the focused one comes to the front so
+    // that its whole frame shows, and goes back to its place in the stack afterwards.
+    if (QWidget* parent = parentWidget()) {
+        const QObjectList& siblings = parent->children();
+        const qsizetype at = siblings.indexOf(this);
+        stackedUnder_ = nullptr;
+        for (qsizetype i = at + 1; i < siblings.size() && !stackedUnder_; ++i)
+            if (siblings[i]->isWidgetType())
+                stackedUnder_ = static_cast<QWidget*>(siblings[i]);
+        if (stackedUnder_)
+            raise();
+    }
     update();
 }
 
 void TTwoJumper::focusOutEvent(QFocusEvent* event) {
     spaceDown_ = false;
     QWidget::focusOutEvent(event);
+    if (stackedUnder_ && stackedUnder_->parentWidget() == parentWidget())
+        stackUnder(stackedUnder_);
+    stackedUnder_ = nullptr;
     update();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 class TTwoJumper : public QWidget {
@@ -68,5 +69,6 @@ private:
     TBorderStyle borderStyle_ = bsSingle;
     toolkit::LeftClick click_;
     bool spaceDown_ = false;
+    QPointer<QWidget> stackedUnder_; // the sibling it was below before the focus raised it
     int paintCount_ = 0;
 };
