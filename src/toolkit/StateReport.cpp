@@ -159,6 +159,16 @@ QString StateReport::describe() {
         }
         describeWidget(top, top->objectName(), out);
     }
+    // Where the keyboard is: the control (an editable box's line edit stands for its box) and
+    // whether it can be seen.
+    if (const QWidget* f = QApplication::focusWidget()) {
+        const QWidget* named = f;
+        while (named->objectName().isEmpty() && named->parentWidget() && !named->isWindow())
+            named = named->parentWidget();
+        out << QStringLiteral("focus %1 %2 %3")
+                   .arg(named->objectName(), named->window()->objectName(),
+                        f->isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden"));
+    }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
