@@ -2,6 +2,7 @@
 
 #include "CalibrationCheck.h"
 #include "Conversion.h"
+#include "ReadableColours.h"
 #include "ReadoutLabel.h"
 #include "TTrendChart.h"
 
@@ -150,7 +151,8 @@ void TCalibrationPanel::showReading(const core::Reading& reading, const core::St
         return;
     const bool good = reading.verdict == core::Verdict::InTolerance;
     QPalette pal = VerdictLabel->palette();
-    const QColor colour = good ? QColor(0, 128, 0) : QColor(200, 0, 0);
+    // Dark green or red on a light panel, light ones on a dark panel.
+    const QColor colour = core::verdictColour(good, palette().color(QPalette::Button));
     if (pal.color(QPalette::WindowText) != colour) {
         pal.setColor(QPalette::WindowText, colour);
         VerdictLabel->setPalette(pal);
