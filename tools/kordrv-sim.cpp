@@ -1,6 +1,10 @@
 // Shows and changes the simulated bench that libKORDRV (simulated) reads.
 #include "BenchState.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,24 +13,28 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-int usage() {
-    std::fputs(
-        "usage: kordrv-sim [show]\n"
-        "       kordrv-sim input VOLTS            voltage on pin 37 against pin 18\n"
-        "       kordrv-sim pot RP1|RP2|RP3 VALUE  +x/-x turns the pot by x, =x or x sets it\n"
-        "       kordrv-sim cards [ID:BASE ...]    e.g. 0xACA9:0xE800; none listed: no card\n"
-        "       kordrv-sim noise COUNTS\n"
-        "       kordrv-sim converter ok|stuck\n"
-        "       kordrv-sim driver present|missing\n"
-        "       kordrv-sim reset                  back to the default bench\n"
-        "The bench file is $KORDRV_SIM_STATE, else $XDG_STATE_HOME/kordrv-sim/bench,\n"
-        "else ~/.local/state/kordrv-sim/bench.\n",
-        stderr);
+constexpr const char* kUsage =
+    "usage: kordrv-sim [show]                 the bench file and a line per card\n"
+    "       kordrv-sim [--card N] input VOLTS            voltage on pin 37 against pin 18\n"
+    "       kordrv-sim [--card N] pot RP1|RP2|RP3 VALUE  +x/-x turns the pot by x, =x or x sets "
+    "it\n"
+    "       kordrv-sim [--card N] noise COUNTS\n"
+    "       kordrv-sim [--card N] converter ok|stuck\n"
+    "       kordrv-sim cards [ID:BASE ...]    e.g. 0xACA9:0xE800; none listed: no card\n"
+    "       kordrv-sim driver present|missing\n"
+    "       kordrv-sim reset                  back to the default bench\n"
+    "       kordrv-sim --help\n"
+    "Without --card a setting applies to every card; --card N (counted from 1, as listed)\n"
+    "gives card N a setting of its own.\n"
+    "The bench file is $KORDRV_SIM_STATE, else $XDG_STATE_HOME/kordrv-sim/bench,\n"
+    "else ~/.local/state/kordrv-sim/bench.\n";
+
+// A bad command line: what is wrong in one line, then the usage; exit status 2.
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "kordrv-sim: %s\n%s", what.c_str(), kUsage);
     return 2;
 }
 
@@ -41,33 +49,162 @@ bool toDouble(const char* s, double& v) {
     return true;
 }
 
-void makeParents(const std::string& path) {
+bool makeParents(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i) {
-        if (path[i] == '/')
-            ::mkdir(path.substr(0, i).c_str(), 0755);
+        if (path[i] == '/' && ::mkdir(path.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
     }
+    return true;
 }
 
-bool save(const std::string& path, const std::string& text) {
-    makeParents(path);
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    // A rename replaces the file in one step, so the library never reads half a file.
-    if (out && std::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    const int error = errno;
-    std::remove(tmp.c_str());
-    errno = error;
-    return false;
+// Writes the bench beside `path` under a fresh name of its own (never a file that is already
+// there, nor one a link points at) and renames it over `path`, so the library never reads half
+// a file.
+bool save(const std::string& path, const std::string& text, std::string& error) {
+    if (!makeParents(path)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        error = std::string("cannot create a file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int saved = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        error = std::strerror(saved);
+    }
+    return ok;
+}
+
+// Applies one setting of a card's analog side; false with `error` set for a bad argument.
+bool applySetting(kordrv::BenchState& bench, int card, int argc, char** argv, std::string& error) {
+    const std::string cmd = argv[0];
+    kordrv::CardSettings* own = card > 0 ? &bench.cards[size_t(card - 1)].own : nullptr;
+    const kordrv::Analog now = bench.analogOf(card > 0 ? size_t(card - 1) : 0);
+    if (cmd == "input") {
+        double v = 0;
+        if (argc != 2)
+            return error = "input takes one value, in volts", false;
+        if (!toDouble(argv[1], v))
+            return error = std::string("input: '") + argv[1] + "' is not a finite number", false;
+        if (own) {
+            own->inputVolts = v;
+        } else {
+            bench.inputVolts = v;
+            for (auto& c : bench.cards)
+                c.own.inputVolts.reset();
+        }
+    } else if (cmd == "pot") {
+        if (argc != 3)
+            return error = "pot takes a pot (RP1, RP2 or RP3) and a value", false;
+        kordrv::Pot pot;
+        if (!kordrv::potFromName(argv[1], pot))
+            return error = std::string("pot: no pot '") + argv[1] + "': RP1, RP2 or RP3", false;
+        const char* v = argv[2];
+        const bool absolute = *v == '=';
+        const bool relative = *v == '+' || *v == '-';
+        double x = 0;
+        if (!toDouble(absolute ? v + 1 : v, x))
+            return error = std::string("pot: '") + v + "' is not a finite number", false;
+        const int i = int(pot);
+        const double value = relative ? (own ? now.pots[i] : bench.pots[i]) + x : x;
+        if (!std::isfinite(value))
+            return error = std::string("pot: turned by ") + v + " it leaves the numbers", false;
+        if (own) {
+            own->pots[i] = value;
+        } else {
+            bench.pots[i] = value;
+            for (auto& c : bench.cards)
+                c.own.pots[i].reset();
+        }
+    } else if (cmd == "noise") {
+        double v = 0;
+        if (argc != 2)
+            return error = "noise takes one value, in counts", false;
+        if (!toDouble(argv[1], v) || v < 0)
+            return error = std::string("noise: '") + argv[1] + "' is not a number of 0 or more",
+                   false;
+        if (own) {
+            own->noiseCounts = v;
+        } else {
+            bench.noiseCounts = v;
+            for (auto& c : bench.cards)
+                c.own.noiseCounts.reset();
+        }
+    } else if (cmd == "converter") {
+        if (argc != 2 || (std::strcmp(argv[1], "ok") && std::strcmp(argv[1], "stuck")))
+            return error = "converter takes 'ok' or 'stuck'", false;
+        const bool stuck = !std::strcmp(argv[1], "stuck");
+        if (own) {
+            own->converterStuck = stuck;
+        } else {
+            bench.converterStuck = stuck;
+            for (auto& c : bench.cards)
+                c.own.converterStuck.reset();
+        }
+    } else {
+        return error = "unknown command '" + cmd + "'", false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+    }
+    int card = 0; // 0: the whole bench
+    int first = 1;
+    if (argc > 1 && !std::strcmp(argv[1], "--card")) {
+        char* end = nullptr;
+        if (argc < 3)
+            return usageError("--card needs a card number");
+        errno = 0;
+        const long n = std::strtol(argv[2], &end, 10);
+        if (!*argv[2] || *end || errno || n < 1 || n > long(kordrv::kMaxBenchCards))
+            return usageError(std::string("--card: '") + argv[2] +
+                              "' is not a card number (1 to 16)");
+        card = int(n);
+        first = 3;
+    } else if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
+        return usageError(std::string("unknown option '") + argv[1] + "'");
+    }
+
     const std::string path = kordrv::benchPath();
+    if (path.empty()) {
+        std::fprintf(stderr, "kordrv-sim: no home folder to keep the bench in: set HOME or "
+                             "KORDRV_SIM_STATE\n");
+        return 1;
+    }
     kordrv::BenchState bench;
+    const std::string cmd = argc > first ? argv[first] : "show";
     {
         std::ifstream in(path, std::ios::binary);
         if (in) {
@@ -76,55 +213,54 @@ int main(int argc, char** argv) {
             std::string error;
             if (!kordrv::parseBench(text.str(), bench, &error)) {
                 std::fprintf(stderr, "kordrv-sim: %s: %s\n", path.c_str(), error.c_str());
-                if (argc < 2 || std::strcmp(argv[1], "reset") != 0)
+                if (cmd != "reset")
                     return 1;
             }
         }
     }
-    const std::string cmd = argc > 1 ? argv[1] : "show";
-    if (cmd == "show" && argc <= 2) {
+    if (card > int(bench.cards.size()))
+        return usageError("--card " + std::to_string(card) + ": the bench has " +
+                          std::to_string(bench.cards.size()) + " card(s)");
+    const int nargs = argc - first;
+    char** args = argv + first;
+    if (cmd == "show") {
+        if (nargs > 1)
+            return usageError("show takes no argument");
         std::printf("# %s\n%s", path.c_str(), kordrv::formatBench(bench).c_str());
-        return 0;
+        std::istringstream list(kordrv::listCards(bench));
+        for (std::string line; std::getline(list, line);)
+            std::printf("# %s\n", line.c_str());
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
-    if (cmd == "reset" && argc == 2) {
+    if (card > 0 && cmd != "input" && cmd != "pot" && cmd != "noise" && cmd != "converter")
+        return usageError("--card goes with input, pot, noise and converter only");
+    if (cmd == "reset") {
+        if (nargs != 1)
+            return usageError("reset takes no argument");
         bench = kordrv::BenchState{};
-    } else if (cmd == "input" && argc == 3) {
-        if (!toDouble(argv[2], bench.inputVolts))
-            return usage();
-    } else if (cmd == "pot" && argc == 4) {
-        kordrv::Pot pot;
-        const char* v = argv[3];
-        const bool absolute = *v == '=';
-        const bool relative = *v == '+' || *v == '-';
-        double x = 0;
-        if (!kordrv::potFromName(argv[2], pot) || !toDouble(absolute ? v + 1 : v, x))
-            return usage();
-        bench.pots[int(pot)] = relative ? bench.pots[int(pot)] + x : x;
-        if (!std::isfinite(bench.pots[int(pot)]))
-            return usage();
     } else if (cmd == "cards") {
+        // A new set of cards: none keeps settings of its own.
         bench.cards.clear();
-        for (int i = 2; i < argc; ++i) {
+        for (int i = 1; i < nargs; ++i) {
             unsigned id = 0, base = 0;
-            if (std::sscanf(argv[i], "%x:%x", &id, &base) != 2 || id > 0xFFFF || base > 0xFFFF)
-                return usage();
-            bench.cards.push_back({id, base});
+            char tail = 0;
+            if (std::sscanf(args[i], "%x:%x%c", &id, &base, &tail) != 2 || id > 0xFFFF ||
+                base > 0xFFFF)
+                return usageError(std::string("cards: '") + args[i] +
+                                  "' is not ID:BASE in hexadecimal, each at most 0xFFFF");
+            bench.cards.push_back({id, base, {}});
         }
-        if (bench.cards.size() > kordrv::kMaxBenchCards) {
-            std::fprintf(stderr, "kordrv-sim: at most %zu cards\n", kordrv::kMaxBenchCards);
-            return 2;
-        }
-    } else if (cmd == "noise" && argc == 3) {
-        if (!toDouble(argv[2], bench.noiseCounts) || bench.noiseCounts < 0)
-            return usage();
-    } else if (cmd == "converter" && argc == 3 &&
-               (!std::strcmp(argv[2], "ok") || !std::strcmp(argv[2], "stuck"))) {
-        bench.converterStuck = !std::strcmp(argv[2], "stuck");
-    } else if (cmd == "driver" && argc == 3 &&
-               (!std::strcmp(argv[2], "present") || !std::strcmp(argv[2], "missing"))) {
-        bench.driverMissing = !std::strcmp(argv[2], "missing");
+        if (bench.cards.size() > kordrv::kMaxBenchCards)
+            return usageError("cards: at most " + std::to_string(kordrv::kMaxBenchCards) +
+                              " cards");
+    } else if (cmd == "driver") {
+        if (nargs != 2 || (std::strcmp(args[1], "present") && std::strcmp(args[1], "missing")))
+            return usageError("driver takes 'present' or 'missing'");
+        bench.driverMissing = !std::strcmp(args[1], "missing");
     } else {
-        return usage();
+        std::string error;
+        if (!applySetting(bench, card, nargs, args, error))
+            return usageError(error);
     }
     // Never write a bench that the library would refuse.
     const std::string text = kordrv::formatBench(bench);
@@ -134,11 +270,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kordrv-sim: refused: %s\n", error.c_str());
         return 2;
     }
-    if (!save(path, text)) {
-        std::fprintf(stderr, "kordrv-sim: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+    if (!save(path, text, error)) {
+        std::fprintf(stderr, "kordrv-sim: cannot write %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
     std::printf("# %s\n%s", path.c_str(), text.c_str());
-    return 0;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

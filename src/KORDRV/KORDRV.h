@@ -50,4 +50,10 @@ KORDRV_API uint32_t RelInPortL(int32_t cardIndex, uint32_t offset);
 KORDRV_API uint32_t RelOutPortL(int32_t cardIndex, uint32_t offset, uint32_t value);
 KORDRV_API uint32_t RelInPortDWord(int32_t cardIndex, uint32_t offset);
 KORDRV_API uint32_t RelOutPortDWord(int32_t cardIndex, uint32_t offset, uint32_t value);
+
+// Beyond the 33, in both builds: where card `cardIndex` sits, as text: its PCI address
+// ("0000:03:00.0") on the hardware build, its position on the bench counted from 1 ("2") on the
+// simulated one. Copies at most `size` - 1 bytes and a terminating zero into `buffer` (which may
+// be null when `size` is 0) and returns the length of the whole text; 0 for no such card.
+KORDRV_API uint32_t KordrvCardAddress(int32_t cardIndex, char* buffer, uint32_t size);
 }

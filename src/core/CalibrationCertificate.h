@@ -15,7 +15,8 @@ QString csvPathFor(const QString& pdfPath);
 
 // Writes the certificate to pdfPathFor(`chosenPath`) and the CSV beside it, both or neither; on
 // failure says why in `error`.
+// `issued` is the time the record carries as its issue.
 bool writeCalibrationRecord(const CalibrationRecord& record, const QString& chosenPath,
-                            QString* error);
+                            const QDateTime& issued, QString* error);
 
 } // namespace core

@@ -31,10 +31,21 @@ const StepTolerance kSteps[4] = {
     unipolarWithin(4, 9.95, 0.010),
 };
 
+// Counts -2028 and -2027 lie either side of -9.900 V, as 2027 and 2028 do of 9.900 V.
+const StepTolerance kNegativeCheck{3, true, kBipolarVoltsPerCount, -2028, -2027, -9.9, -9.9};
+
 } // namespace
+
+QString StepTolerance::rangeText() const {
+    return bipolar ? QStringLiteral("bipolar") : QStringLiteral("unipolar");
+}
 
 const StepTolerance* stepTolerance(int step) {
     return step >= 1 && step <= 4 ? &kSteps[step - 1] : nullptr;
+}
+
+const StepTolerance& negativeCheckTolerance() {
+    return kNegativeCheck;
 }
 
 QString targetText(const StepTolerance& t, const QString& decimalPoint) {
@@ -49,11 +60,25 @@ QString toleranceText(const StepTolerance& t, const QString& decimalPoint) {
            formatVolts(t.highVolts(), decimalPoint) + QStringLiteral(" V");
 }
 
-Verdict judge(const StepTolerance& t, int averageCounts, bool allSamplesGood) {
-    if (!allSamplesGood)
+Verdict judge(const StepTolerance& t, double meanCounts, bool allSamplesGood) {
+    if (!allSamplesGood || std::isnan(meanCounts))
         return Verdict::NoReading;
-    return averageCounts >= t.lowCounts && averageCounts <= t.highCounts ? Verdict::InTolerance
-                                                                         : Verdict::OutOfTolerance;
+    return meanCounts >= t.lowCounts && meanCounts <= t.highCounts ? Verdict::InTolerance
+                                                                   : Verdict::OutOfTolerance;
+}
+
+Verdict judgeFlicker(std::span<const int> passCounts) {
+    if (passCounts.empty())
+        return Verdict::NoReading;
+    bool zero = false, one = false;
+    for (int c : passCounts) {
+        if (c > 1 || c < 0)
+            return Verdict::OutOfTolerance;
+        (c == 0 ? zero : one) = true;
+    }
+    if (zero && one)
+        return Verdict::InTolerance;
+    return zero ? Verdict::CannotJudge : Verdict::OutOfTolerance;
 }
 
 QString verdictText(Verdict v) {
@@ -62,23 +87,38 @@ QString verdictText(Verdict v) {
         return QStringLiteral("In tolerance");
     case Verdict::OutOfTolerance:
         return QStringLiteral("Out of tolerance");
+    case Verdict::CannotJudge:
+        return QStringLiteral("Cannot judge: the reading is at the bottom of the range");
     case Verdict::NoReading:
         break;
     }
     return QStringLiteral("No reading");
 }
 
-double noiseCounts(std::span<const int> samples) {
-    if (samples.size() < 2)
-        return std::numeric_limits<double>::quiet_NaN();
-    double mean = 0;
-    for (int s : samples)
-        mean += s;
-    mean /= double(samples.size());
+SampleStats sampleStats(std::span<const int> samples) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    SampleStats s;
+    s.n = int(samples.size());
+    if (samples.empty())
+        return {0, nan, nan, nan};
+    double sum = 0;
+    for (int v : samples)
+        sum += v;
+    s.mean = sum / double(s.n);
+    if (s.n < 2) {
+        s.sd = s.sdMean = nan;
+        return s;
+    }
     double squares = 0;
-    for (int s : samples)
-        squares += (s - mean) * (s - mean);
-    return std::sqrt(squares / double(samples.size() - 1));
+    for (int v : samples)
+        squares += (v - s.mean) * (v - s.mean);
+    s.sd = std::sqrt(squares / double(s.n - 1));
+    s.sdMean = s.sd / std::sqrt(double(s.n));
+    return s;
+}
+
+double noiseCounts(std::span<const int> samples) {
+    return sampleStats(samples).sd;
 }
 
 } // namespace core

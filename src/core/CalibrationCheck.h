@@ -1,6 +1,6 @@
 #pragma once
-// Judging a calibration step's reading: the band of averages each step accepts, the verdict
-// and the noise of one pass.
+// Judging a calibration step's reading: the band each step accepts, the verdict on the exact
+// mean of the good samples, step 2's flicker rule, and the statistics of a set of conversions.
 
 #include <QString>
 #include <cstdint>
@@ -13,33 +13,55 @@ inline constexpr const char* kStepTitles[4] = {"Adjust Bipolar Offset RP1",
                                                "Adjust Unipolar Offset RP2", "Adjust Unipolar RP3",
                                                "Adjust Gain RP3"};
 
+// How each verdict is reached, in the words of the record.
+inline constexpr const char* kDecisionRule =
+    "simple acceptance: the exact mean within the band, no guard band";
+
 enum class Verdict : uint8_t {
     InTolerance,
     OutOfTolerance,
-    NoReading, // a sample of the pass failed, so its average means nothing
+    NoReading,   // a sample failed, so there is no mean to judge
+    CannotJudge, // step 2 reads 0 only: the offset may lie anywhere below the range
 };
 
 struct StepTolerance {
     int step = 0;
     bool bipolar = true;
     double voltsPerCount = 0;
-    int lowCounts = 0; // accepted averages, both ends included
+    int lowCounts = 0; // accepted means, both ends included
     int highCounts = 0;
     double targetLow = 0; // volts, as the step's instruction puts it
     double targetHigh = 0;
     double lowVolts() const { return lowCounts * voltsPerCount; }
     double highVolts() const { return highCounts * voltsPerCount; }
+    // Half a count: what a single conversion cannot tell apart.
+    double resolutionVolts() const { return voltsPerCount / 2; }
+    QString rangeText() const;
 };
 
 // The four measurement steps (1..4); nullptr for any other step.
 const StepTolerance* stepTolerance(int step);
+// Step 3's confirmation at -9.900 V: the mirror of step 3's band.
+const StepTolerance& negativeCheckTolerance();
 
 // "0.000 V" or "0.000 to 0.003 V"; the accepted band as "-0.005 to 0.005 V".
 QString targetText(const StepTolerance& t, const QString& decimalPoint);
 QString toleranceText(const StepTolerance& t, const QString& decimalPoint);
 
-Verdict judge(const StepTolerance& t, int averageCounts, bool allSamplesGood);
+// The exact mean (sum / n of the good samples, in counts) against the band.
+Verdict judge(const StepTolerance& t, double meanCounts, bool allSamplesGood);
+// Step 2: the whole counts the passes of the last second read. In tolerance only when both 0
+// and 1 occur and nothing above 1; 0 alone cannot be judged, as the range ends there.
+Verdict judgeFlicker(std::span<const int> passCounts);
 QString verdictText(Verdict v);
+
+struct SampleStats {
+    int n = 0;
+    double mean = 0;   // counts; NaN without samples
+    double sd = 0;     // of single conversions, counts; NaN for fewer than two
+    double sdMean = 0; // of the mean, sd / sqrt(n)
+};
+SampleStats sampleStats(std::span<const int> samples);
 
 // Sample standard deviation of the good samples, in counts; NaN for fewer than two.
 double noiseCounts(std::span<const int> samples);

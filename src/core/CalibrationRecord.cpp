@@ -2,58 +2,107 @@
 
 #include "Conversion.h"
 
-#include <QStringList>
-
 namespace core {
 
 namespace {
 
 QString field(const QString& s) {
-    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')))
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
+        !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
         return s;
     QString quoted = s;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Machine-readable: always a decimal point, whatever the user's locale.
-QString volts(double v) {
-    return formatVolts(v, QStringLiteral("."));
+// Machine-readable: always a decimal point, whatever the user's locale; five decimals keep a
+// tenth of the smallest count (2.4 mV).
+QString number(double v, int decimals) {
+    return std::isnan(v) ? QString() : QString::number(v, 'f', decimals);
 }
 
-QString noise(double n) {
-    return std::isnan(n) ? QString() : QString::number(n, 'f', 2);
+QString given(const QString& s) {
+    return s.trimmed().isEmpty() ? QStringLiteral("not given") : s.trimmed();
 }
 
-QStringList readingFields(const Reading& r) {
-    return {QString::number(r.counts), volts(r.volts), noise(r.noise), verdictText(r.verdict)};
+QString shortVolts(double v) {
+    return formatVolts(v, QStringLiteral(".")) + QStringLiteral(" V");
 }
 
 } // namespace
 
-void CalibrationRecord::start(const QDateTime& when, const QString& card, uint16_t base,
-                              bool simulated) {
-    startedAt_ = when;
-    card_ = card;
-    base_ = base;
-    simulated_ = simulated;
-    for (StepEntry& e : steps_)
-        e = StepEntry{};
+QString makeRecordId(const QDateTime& when, quint32 random) {
+    return QStringLiteral("CR-") + when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QStringLiteral("Z-") +
+           QString::number(random & 0xFFFF, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
-void CalibrationRecord::add(int step, const Reading& reading, qint64 ms) {
+QString isoTime(const QDateTime& t) {
+    if (!t.isValid())
+        return QStringLiteral("not taken");
+    // A local time on its own says nothing about when it was: give its offset from UTC.
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+const StepTolerance& pointTolerance(int step, CapturePoint point) {
+    if (point == CapturePoint::NegativeCheck)
+        return negativeCheckTolerance();
+    return *stepTolerance(qBound(1, step, 4));
+}
+
+QString pointName(CapturePoint point) {
+    switch (point) {
+    case CapturePoint::AsFound:
+        return QStringLiteral("as found");
+    case CapturePoint::AsLeft:
+        return QStringLiteral("as left");
+    case CapturePoint::NegativeCheck:
+        break;
+    }
+    return QStringLiteral("-9.900 V check");
+}
+
+void CalibrationRecord::start(const QDateTime& when, const CardIdentity& card, const QString& id) {
+    id_ = id;
+    startedAt_ = when;
+    card_ = card;
+    for (StepEntry& e : steps_)
+        e = StepEntry{};
+    ++revision_;
+}
+
+void CalibrationRecord::addPass(int step, double volts, qint64 ms) {
     if (step < 1 || step > 4)
         return;
-    StepEntry& e = steps_[step - 1];
-    if (!e.measured)
-        e.asFound = reading;
+    StepEntry& e = at(step);
     e.measured = true;
-    e.asLeft = reading;
-    e.trend.append({ms, reading.volts});
+    e.trend.append({ms, volts});
     qsizetype old = 0;
     while (old < e.trend.size() && e.trend[old].ms < ms - kTrendMs)
         ++old;
     e.trend.remove(0, old);
+}
+
+void CalibrationRecord::take(int step, CapturePoint point, const Capture& c) {
+    if (step < 1 || step > 4 || (point == CapturePoint::NegativeCheck && step != 3))
+        return;
+    StepEntry& e = at(step);
+    switch (point) {
+    case CapturePoint::AsFound:
+        e.asFound = c;
+        break;
+    case CapturePoint::AsLeft:
+        e.asLeft = c;
+        if (step == 3)
+            e.asLeftStale = false;
+        else if (step == 4 && at(3).asLeft.taken)
+            at(3).asLeftStale = true;
+        break;
+    case CapturePoint::NegativeCheck:
+        e.negativeCheck = c;
+        break;
+    }
+    ++revision_;
 }
 
 bool CalibrationRecord::anyMeasured() const {
@@ -63,35 +112,147 @@ bool CalibrationRecord::anyMeasured() const {
     return false;
 }
 
+bool CalibrationRecord::anyTaken() const {
+    for (const StepEntry& e : steps_)
+        if (e.asFound.taken || e.asLeft.taken || e.negativeCheck.taken)
+            return true;
+    return false;
+}
+
 const StepEntry& CalibrationRecord::entry(int step) const {
     return steps_[qBound(1, step, 4) - 1];
 }
 
-QString CalibrationRecord::baseText() const {
-    return QString::number(base_, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+const Capture& CalibrationRecord::capture(int step, CapturePoint point) const {
+    const StepEntry& e = entry(step);
+    switch (point) {
+    case CapturePoint::AsFound:
+        return e.asFound;
+    case CapturePoint::AsLeft:
+        return e.asLeft;
+    case CapturePoint::NegativeCheck:
+        break;
+    }
+    return e.negativeCheck;
 }
 
-QString CalibrationRecord::csv() const {
-    QStringList lines{
-        QStringLiteral("step,adjustment,target low (V),target high (V),tolerance low (V),"
-                       "tolerance high (V),"
-                       "as found (counts),as found (V),as found noise (counts),as found verdict,"
-                       "as left (counts),as left (V),as left noise (counts),as left verdict,"
-                       "date,card,base,simulated")};
+QString CalibrationRecord::baseText() const {
+    return QStringLiteral("0x") +
+           QString::number(card_.base, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+bool CalibrationRecord::calibratorOverdue() const {
+    return details_.calibratorDue.isValid() && startedAt_.isValid() &&
+           details_.calibratorDue < startedAt_.date();
+}
+
+QStringList CalibrationRecord::summaryLines() const {
+    QStringList lines;
+    const auto point = [this](int step, CapturePoint p) {
+        const Capture& c = capture(step, p);
+        if (!c.taken)
+            return pointName(p) + QStringLiteral(" not taken");
+        QString s = pointName(p) + QStringLiteral(" ") +
+                    shortVolts(c.meanCounts * pointTolerance(step, p).voltsPerCount) +
+                    QStringLiteral(", ") + verdictText(c.verdict);
+        if (step == 3 && p == CapturePoint::AsLeft && entry(3).asLeftStale)
+            s += QStringLiteral(", to be taken again");
+        return s;
+    };
     for (int step = 1; step <= 4; ++step) {
-        const StepEntry& e = steps_[step - 1];
-        if (!e.measured)
-            continue;
-        const StepTolerance& t = *stepTolerance(step);
-        QStringList row{QString::number(step), QString::fromLatin1(kStepTitles[step - 1]),
-                        volts(t.targetLow),    volts(t.targetHigh),
-                        volts(t.lowVolts()),   volts(t.highVolts())};
-        row << readingFields(e.asFound) << readingFields(e.asLeft);
-        row << startedAt_.toString(Qt::ISODate) << card_ << baseText()
-            << (simulated_ ? QStringLiteral("yes") : QStringLiteral("no"));
-        for (QString& f : row)
-            f = field(f);
-        lines << row.join(QLatin1Char(','));
+        lines << QStringLiteral("Step %1: ").arg(step) + point(step, CapturePoint::AsFound) +
+                     QStringLiteral("; ") + point(step, CapturePoint::AsLeft);
+        if (step == 3)
+            lines << QStringLiteral("Step 3: ") + point(3, CapturePoint::NegativeCheck);
+    }
+    return lines;
+}
+
+QString CalibrationRecord::overallLine() const {
+    // The card as left: every as-left and the -9.900 V check.
+    QStringList failing;
+    const auto check = [&](int step, CapturePoint p) {
+        const Capture& c = capture(step, p);
+        const QString name = QStringLiteral("step %1 ").arg(step) + pointName(p);
+        if (!c.taken)
+            failing << name + QStringLiteral(" (not taken)");
+        else if (step == 3 && p == CapturePoint::AsLeft && entry(3).asLeftStale)
+            failing << name + QStringLiteral(" (to be taken again)");
+        else if (c.verdict != Verdict::InTolerance)
+            failing << name + QStringLiteral(" (") + verdictText(c.verdict) + QLatin1Char(')');
+    };
+    for (int step = 1; step <= 4; ++step) {
+        check(step, CapturePoint::AsLeft);
+        if (step == 3)
+            check(3, CapturePoint::NegativeCheck);
+    }
+    if (failing.isEmpty())
+        return QStringLiteral("All points in tolerance");
+    return QStringLiteral("Not in tolerance as left: ") + failing.join(QStringLiteral(", "));
+}
+
+QString CalibrationRecord::csv(const QDateTime& issued) const {
+    QStringList lines{QStringLiteral(
+        "record id,step,adjustment,range,point,target low (V),target high (V),"
+        "tolerance low (V),tolerance high (V),resolution (V),decision rule,taken at,"
+        "n (conversions),mean (counts),mean (V),SD of single conversions (counts),"
+        "SD of single conversions (V),SD of the mean (counts),SD of the mean (V),verdict,"
+        "to be taken again,card,base,address,simulated,technician,calibrator model,"
+        "calibrator serial,calibrator due,calibrator overdue,ambient temperature,"
+        "card asset or serial,host,program version,run started,issued")};
+    const RecordDetails& d = details_;
+    for (int step = 1; step <= 4; ++step) {
+        QList<CapturePoint> points{CapturePoint::AsFound, CapturePoint::AsLeft};
+        if (step == 3)
+            points << CapturePoint::NegativeCheck;
+        for (CapturePoint p : points) {
+            const StepTolerance& t = pointTolerance(step, p);
+            const Capture& c = capture(step, p);
+            const double vpc = t.voltsPerCount;
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            QStringList row{id_,
+                            QString::number(step),
+                            QString::fromLatin1(kStepTitles[step - 1]),
+                            t.rangeText(),
+                            pointName(p),
+                            number(t.targetLow, 3),
+                            number(t.targetHigh, 3),
+                            number(t.lowVolts(), 5),
+                            number(t.highVolts(), 5),
+                            number(t.resolutionVolts(), 5),
+                            QString::fromLatin1(kDecisionRule),
+                            c.taken ? isoTime(c.at) : QStringLiteral("not taken"),
+                            c.taken ? QString::number(c.n) : QString(),
+                            number(c.taken ? c.meanCounts : nan, 3),
+                            number(c.taken ? c.meanCounts * vpc : nan, 5),
+                            number(c.taken ? c.sdCounts : nan, 3),
+                            number(c.taken ? c.sdCounts * vpc : nan, 5),
+                            number(c.taken ? c.sdMeanCounts : nan, 3),
+                            number(c.taken ? c.sdMeanCounts * vpc : nan, 5),
+                            c.taken ? verdictText(c.verdict) : QStringLiteral("not taken"),
+                            step == 3 && p == CapturePoint::AsLeft && entry(3).asLeftStale
+                                ? QStringLiteral("yes")
+                                : QStringLiteral("no"),
+                            card_.model,
+                            baseText(),
+                            card_.address.isEmpty() ? QStringLiteral("not known") : card_.address,
+                            card_.simulated ? QStringLiteral("yes") : QStringLiteral("no"),
+                            given(d.technician),
+                            given(d.calibratorModel),
+                            given(d.calibratorSerial),
+                            d.calibratorDue.isValid() ? d.calibratorDue.toString(Qt::ISODate)
+                                                      : QStringLiteral("not given"),
+                            calibratorOverdue() ? QStringLiteral("yes") : QStringLiteral("no"),
+                            given(d.ambient),
+                            given(d.asset),
+                            host_,
+                            version_,
+                            isoTime(startedAt_),
+                            isoTime(issued)};
+            for (QString& f : row)
+                f = field(f);
+            lines << row.join(QLatin1Char(','));
+        }
     }
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }

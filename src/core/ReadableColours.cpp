@@ -28,16 +28,6 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor verdictColour(bool inTolerance, const QColor& background) {
-    // Which side of the middle the background lies on decides. The dark pair keeps 4.5 : 1 on
-    // backgrounds up to 0.06 in luminance, the light pair from 0.78 up: light and dark
-    // desktops' button faces lie there (0.86 for a light one, 0.03 to 0.055 for dark ones).
-    const bool darkBackground = relativeLuminance(background) < 0.18;
-    if (darkBackground)
-        return inTolerance ? QColor(120, 220, 120) : QColor(255, 150, 150);
-    return inTolerance ? QColor(0, 120, 0) : QColor(190, 0, 0);
-}
-
 QColor readableOn(const QColor& text, const QColor& background, double minimum) {
     if (contrastRatio(text, background) >= minimum)
         return text;

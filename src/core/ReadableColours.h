@@ -1,6 +1,6 @@
 #pragma once
 // Text colours that stay readable on the background a palette gives: the contrast ratio of two
-// colours as WCAG 2 defines it, and the verdict colours for a background.
+// colours as WCAG 2 defines it, and a colour's hue made light or dark enough for a background.
 
 #include <QColor>
 
@@ -12,9 +12,6 @@ namespace core {
 double relativeLuminance(const QColor& c);
 // (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white.
 double contrastRatio(const QColor& a, const QColor& b);
-// Green for a reading in tolerance, red otherwise: dark on a light background, light on a dark
-// one, at least 4.5 : 1 on the button faces of light and dark desktop themes.
-QColor verdictColour(bool inTolerance, const QColor& background);
 // `text` itself when it keeps `minimum` : 1 on `background`; otherwise the same hue darkened
 // (on a light background) or lightened (on a dark one) just enough.
 QColor readableOn(const QColor& text, const QColor& background, double minimum = 4.5);

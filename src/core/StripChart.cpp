@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace core {
 
@@ -10,7 +11,7 @@ StripChartRange stripChartRange(const QList<TrendPoint>& trend, qint64 nowMs, qi
                                 double bandLow, double bandHigh) {
     double low = bandLow, high = bandHigh;
     for (const TrendPoint& t : trend) {
-        if (t.ms < nowMs - spanMs)
+        if (t.ms < nowMs - spanMs || std::isnan(t.volts))
             continue;
         low = std::min(low, t.volts);
         high = std::max(high, t.volts);
@@ -25,11 +26,17 @@ QList<QPolygonF> stripChartLines(const QRectF& area, const QList<TrendPoint>& tr
                                  qint64 spanMs, const StripChartRange& range) {
     QList<QPolygonF> lines;
     qint64 last = 0;
+    bool broken = true;
     for (const TrendPoint& t : trend) {
         if (t.ms < nowMs - spanMs)
             continue;
-        if (lines.isEmpty() || t.ms - last > kStripChartGapMs)
+        if (std::isnan(t.volts)) { // a pass without a reading: no line through it
+            broken = true;
+            continue;
+        }
+        if (broken || t.ms - last > kStripChartGapMs)
             lines.append(QPolygonF());
+        broken = false;
         last = t.ms;
         lines.last().append(QPointF(
             area.right() - double(nowMs - t.ms) / double(spanMs) * area.width(),

@@ -26,7 +26,8 @@ StripChartRange stripChartRange(const QList<TrendPoint>& trend, qint64 nowMs, qi
 inline constexpr qint64 kStripChartGapMs = 500;
 
 // The readings of the span as the chart's lines in `area`, the newest at its right edge; a
-// gap of more than kStripChartGapMs between two readings starts a new line.
+// gap of more than kStripChartGapMs between two readings, or a pass without a reading (NaN),
+// starts a new line.
 QList<QPolygonF> stripChartLines(const QRectF& area, const QList<TrendPoint>& trend, qint64 nowMs,
                                  qint64 spanMs, const StripChartRange& range);
 

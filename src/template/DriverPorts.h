@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // The steady clock, and a pause of the calling thread (0: give up the rest of its time slice).
 std::chrono::nanoseconds steadyTicks();
@@ -20,6 +21,9 @@ struct DriverPorts {
         QueryCardInfo;
     // True when the library is the simulated card; unset when it cannot say.
     std::function<bool()> IsSimulated;
+    // Where card `index` sits: its PCI address, or its bench position on the simulated card;
+    // empty when the library cannot say.
+    std::function<std::string(int32_t index)> CardAddress;
     // The clock that times the card's settling; tests hand in a fake one.
     std::function<std::chrono::nanoseconds()> Ticks = steadyTicks;
     std::function<void(std::chrono::nanoseconds)> Sleep = pauseThread;

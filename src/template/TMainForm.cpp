@@ -31,6 +31,8 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 QFont windowFont() {
@@ -419,6 +421,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!ending_ && !keepUnsavedRecord()) { // a termination signal does not ask
+        event->ignore();
+        return;
+    }
     event->accept();
     // Closing the card page ends the program, whatever other windows are still open.
     QCoreApplication::quit();
@@ -461,5 +467,38 @@ QString TMainForm::SetSupGetCardString(QObject*, int cardIndex) {
         return {};
     CardBase = uint16_t(base & 0xFFFF);
     CardDeviceId = deviceId;
-    return core::cardDescription(deviceId, base);
+    core::CalibrationCard card;
+    card.index = cardIndex;
+    card.deviceId = deviceId;
+    card.base = CardBase;
+    if (driver_.CardAddress)
+        card.address = QString::fromStdString(driver_.CardAddress(cardIndex));
+    card.simulated = driver_.IsSimulated && driver_.IsSimulated();
+    // One entry per index, in index order, however often a card is asked about.
+    auto at =
+        std::find_if(IdentifiedCards.begin(), IdentifiedCards.end(),
+                     [cardIndex](const core::CalibrationCard& c) { return c.index >= cardIndex; });
+    if (at != IdentifiedCards.end() && at->index == cardIndex)
+        *at = card;
+    else
+        IdentifiedCards.insert(at, card);
+    lastIdentifiedIndex_ = cardIndex;
+    QString text = core::cardDescription(deviceId, base);
+    // A screenshot of the list is never taken for a real card's.
+    if (card.simulated && !text.isEmpty())
+        text += QStringLiteral(" (simulated)");
+    return text;
+}
+
+core::CalibrationCard TMainForm::lastIdentifiedCard() const {
+    for (const core::CalibrationCard& card : IdentifiedCards) {
+        if (card.index == lastIdentifiedIndex_ && card.base == CardBase &&
+            card.deviceId == CardDeviceId)
+            return card;
+    }
+    core::CalibrationCard card;
+    card.deviceId = CardDeviceId;
+    card.base = CardBase;
+    card.simulated = driver_.IsSimulated && driver_.IsSimulated();
+    return card;
 }

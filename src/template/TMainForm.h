@@ -2,10 +2,13 @@
 // The card page: the photograph with its spots, the option panels their popups show, the
 // calibration wizard, the main menu and the setup supporter.
 
+#include "CalibrationCard.h"
 #include "CalibrationRecord.h"
 #include "DriverPorts.h"
+#include "RecentReadings.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -86,6 +89,10 @@ public:
     uint16_t CardBase = 0;
     uint32_t CardDeviceId = 0; // of the card at CardBase
     int32_t CurrentStep = 0;
+    // The cards the identification found, by driver index, and the card a calibration run is
+    // taken on: chosen at "Begin Calibration", its base is where the wizard's registers are.
+    QList<core::CalibrationCard> IdentifiedCards;
+    core::CalibrationCard CalibCard;
 
     void FormCreate(QObject* sender);
     void Exit2Click(QObject* sender);
@@ -109,11 +116,20 @@ public:
     void CalibStep5();
 
     QString SetSupGetCardString(QObject* sender, int cardIndex);
+    // The card at CardBase as the identification left it; a card without a known place when
+    // CardBase was given otherwise.
+    core::CalibrationCard lastIdentifiedCard() const;
 
     void SaveRecordClick(QObject* sender);
     // Writes the record as a PDF at `pdfPath` and a CSV beside it, both or neither; says why
     // not in `error`.
     bool saveCalibrationRecord(const QString& pdfPath, QString* error);
+    // A capture of the present step from the readings of the last second; nothing when they
+    // are not steady.
+    void TakeCaptureClick(core::CapturePoint point);
+    void RecordDetailsClick(QObject* sender);
+    // Captures taken since the record was last saved.
+    bool recordUnsaved() const;
     const core::CalibrationRecord& calibrationRecord() const { return record_; }
 
     bool wizardRunning() const { return wizardDepth_ > 0; }
@@ -134,6 +150,9 @@ private:
     void fitRestoredFrame();
     bool restoredFitted_ = false;
     struct PassSettings;
+    // With more than one card of the family, asks which one to calibrate; sets CalibCard.
+    // False when the user cancelled.
+    bool chooseCalibrationCard();
     void measurementPass(int step);
     void settle(int milliseconds);
     void buildLayout();
@@ -144,9 +163,13 @@ private:
     void calibrationStarted();
     void calibrationStepEntered(int step);
     void calibrationPassShown(int step, std::span<const int> goodSamples, int average);
+    // Before a new run or closing drops captures not saved: Save, Discard or Cancel. True when
+    // the caller may go on.
+    bool keepUnsavedRecord();
     void calibrationEnded();
 
     DriverPorts driver_;
+    int lastIdentifiedIndex_ = -1;
     int wizardDepth_ = 0;
     bool closeRequested_ = false;
     bool ending_ = false; // a termination signal came; no wizard runs again
@@ -154,6 +177,8 @@ private:
     core::CalibrationRecord record_;
     int recordRun_ = 0; // counts wizard starts; a pass outlived by a restart is not recorded
     QElapsedTimer recordClock_;
+    core::RecentReadings recent_; // the present step's last second
+    int savedRevision_ = -1;      // the record's revision when last saved
     // Changes of the reading and the verdict, told to assistive technology.
     toolkit::ValueAnnouncer* countAnnouncer_ = nullptr;
     toolkit::ValueAnnouncer* voltAnnouncer_ = nullptr;

@@ -4,6 +4,7 @@
 #include "CalibrationCheck.h"
 #include "Conversion.h"
 #include "EllipseShape.h"
+#include "TCardChooser.h"
 #include "ValueAnnouncer.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,8 @@ void TMainForm::CalibButtonClick(QObject*) {
         box.exec();
         return;
     }
+    if (!keepUnsavedRecord() || !chooseCalibrationCard() || ending_)
+        return;
     ++wizardDepth_;
     calibrationStarted();
     InstPanel->show();
@@ -88,8 +91,9 @@ void TMainForm::CalibButtonClick(QObject*) {
     InstPanel->hide();
     OutputPanel->hide();
     PotMark->hide();
-    // The window would otherwise keep a hidden wizard button as the one to focus next.
-    if (QWidget* kept = focusWidget(); kept && InstPanel->isAncestorOf(kept))
+    // Hiding the wizard's column hands the focus on to the verdict panel, which hides with
+    // the reading panel: no hidden button keeps it.
+    if (QWidget* kept = focusWidget(); kept && !kept->isVisible())
         kept->clearFocus();
     --wizardDepth_;
     calibrationEnded();
@@ -97,6 +101,21 @@ void TMainForm::CalibButtonClick(QObject*) {
         closeRequested_ = false;
         close();
     }
+}
+
+bool TMainForm::chooseCalibrationCard() {
+    core::CalibrationCard card = lastIdentifiedCard();
+    const core::CardChoice choice = core::cardChoice(IdentifiedCards, card);
+    if (choice.cards.size() > 1) {
+        TCardChooser chooser(
+            choice.cards,
+            choice.preselected >= 0 ? choice.preselected : int(choice.cards.size()) - 1, this);
+        if (chooser.exec() != QDialog::Accepted || chooser.chosen() < 0)
+            return false;
+        card = choice.cards[chooser.chosen()];
+    }
+    CalibCard = card;
+    return true;
 }
 
 void TMainForm::NextClick(QObject*) {
@@ -165,7 +184,7 @@ void TMainForm::measurementPass(int step) {
          "you can fine tune the card with pot \"RP3\""},
     };
     const PassSettings& s = kSteps[step - 1];
-    const uint32_t base = CardBase;
+    const uint32_t base = CalibCard.base;
     // Pressing the button again during the samples starts a new run with a new record.
     const int run = recordRun_;
 

@@ -6,9 +6,11 @@
 #include "CardDescription.h"
 #include "ReadoutAccessible.h"
 #include "TCalibrationPanel.h"
+#include "TRecordDetailsForm.h"
 #include "TSetupSupporter.h"
 #include "ValueAnnouncer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +19,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#include <cmath>
 
 void TMainForm::buildRecordControls() {
     SaveCalibrationRecord1 = new QAction(QStringLiteral("Save Calibration Record..."), File1);
@@ -53,20 +59,38 @@ void TMainForm::calibrationStarted() {
         ReadoutAccessible::mark(CalibrationPanel->ToleranceLabel, QStringLiteral("Tolerance"),
                                 ReadoutAccessible::Kind::Text);
         verdictAnnouncer_ = new toolkit::ValueAnnouncer(CalibrationPanel->VerdictLabel, this);
+        connect(CalibrationPanel, &TCalibrationPanel::captureRequested, this,
+                [this](core::CapturePoint point) { TakeCaptureClick(point); });
+        connect(CalibrationPanel, &TCalibrationPanel::detailsRequested, this,
+                [this] { RecordDetailsClick(CalibrationPanel->RecordDetails); });
     }
-    QString card =
-        core::cardDescription(CardDeviceId, CardBase).section(QStringLiteral("\r\n"), 0, 0);
+    QString card = core::cardDescription(CalibCard.deviceId, CalibCard.base)
+                       .section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
         card = SetSup->CardName();
     ++recordRun_;
-    record_.start(QDateTime::currentDateTime(), card.simplified(), CardBase,
-                  driver_.IsSimulated && driver_.IsSimulated());
+    core::CardIdentity identity;
+    identity.model = card.simplified();
+    identity.base = CalibCard.base;
+    if (!CalibCard.address.isEmpty())
+        identity.address =
+            (CalibCard.simulated ? QStringLiteral("Bench Card ") : QStringLiteral("PCI ")) +
+            CalibCard.address;
+    identity.simulated = driver_.IsSimulated && driver_.IsSimulated();
+    const QDateTime now = QDateTime::currentDateTime();
+    record_.start(now, identity, core::makeRecordId(now, QRandomGenerator::system()->generate()));
+    record_.setOrigin(QSysInfo::machineHostName(), QStringLiteral(SETTINGS_VERSION));
+    record_.setDetails(TRecordDetailsForm::stored());
+    savedRevision_ = record_.revision();
     recordClock_.start();
+    // The card stands on the panel for the whole run.
+    CalibrationPanel->showCard(CalibCard.text());
     SaveCalibrationRecord1->setEnabled(false);
 }
 
 void TMainForm::calibrationStepEntered(int step) {
-    CalibrationPanel->showStep(step);
+    recent_.restart(recordClock_.elapsed());
+    CalibrationPanel->showStep(step, record_);
     SaveRecord->setVisible(step == 5);
     SaveRecord->setEnabled(record_.anyMeasured());
     // While a step is read its dialog would run between two samples and hold the pass up.
@@ -82,15 +106,75 @@ void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples,
     const core::StepTolerance* t = core::stepTolerance(step);
     if (!t || !CalibrationPanel) // a pass outside the wizard, as tests make
         return;
-    core::Reading r;
-    r.counts = average;
-    r.volts = average * t->voltsPerCount;
-    r.noise = core::noiseCounts(goodSamples);
-    r.verdict = core::judge(*t, average, goodSamples.size() == 5);
     const qint64 now = recordClock_.elapsed();
-    record_.add(step, r, now);
-    CalibrationPanel->showReading(r, record_.entry(step), now);
+    const int failed = 5 - int(goodSamples.size());
+    recent_.add(now, goodSamples, failed, average);
+    // The verdict judges the exact mean of the good samples; the display's truncated average
+    // would widen every band.
+    const core::SampleStats stats = core::sampleStats(goodSamples);
+    core::Reading r;
+    r.n = stats.n;
+    r.meanCounts = failed == 0 ? stats.mean : std::nan("");
+    r.volts = r.meanCounts * t->voltsPerCount;
+    r.noise = stats.sd;
+    r.verdict = step == 2 ? recent_.flicker() : core::judge(*t, stats.mean, failed == 0);
+    record_.addPass(step, r.volts, now);
+    CalibrationPanel->showReading(r, record_.entry(step), now, recent_.steady(now));
     verdictAnnouncer_->changed();
+}
+
+void TMainForm::TakeCaptureClick(core::CapturePoint point) {
+    const int step = CurrentStep;
+    if (!CalibrationPanel || step < 1 || step > 4 || !recent_.steady(recordClock_.elapsed()))
+        return;
+    const core::SampleStats stats = recent_.stats();
+    core::Capture c;
+    c.taken = true;
+    c.at = QDateTime::currentDateTime();
+    c.n = stats.n;
+    c.meanCounts = stats.mean;
+    c.sdCounts = stats.sd;
+    c.sdMeanCounts = stats.sdMean;
+    c.verdict = step == 2 && point != core::CapturePoint::NegativeCheck
+                    ? recent_.flicker()
+                    : core::judge(core::pointTolerance(step, point), stats.mean, true);
+    record_.take(step, point, c);
+    CalibrationPanel->showCaptures(record_);
+}
+
+void TMainForm::RecordDetailsClick(QObject*) {
+    // Opened from the panel while a step is read, the form holds the pass up as the File
+    // entry's dialog would; the readings go on when it closes.
+    TRecordDetailsForm form(record_.details(), record_.startedAt().date(), this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    record_.setDetails(form.details());
+    TRecordDetailsForm::store(form.details());
+}
+
+bool TMainForm::recordUnsaved() const {
+    return record_.anyTaken() && record_.revision() != savedRevision_;
+}
+
+bool TMainForm::keepUnsavedRecord() {
+    if (!recordUnsaved())
+        return true;
+    QMessageBox ask(QMessageBox::Warning, QStringLiteral("Calibration Record"),
+                    QStringLiteral("The calibration record %1 has not been saved.\nDo you want "
+                                   "to save it?")
+                        .arg(record_.id()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    ask.setObjectName(QStringLiteral("UnsavedRecordQuestion"));
+    ask.setDefaultButton(QMessageBox::Save);
+    switch (ask.exec()) {
+    case QMessageBox::Save:
+        SaveRecordClick(nullptr);
+        return !recordUnsaved(); // a cancelled or failed save keeps the record
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TMainForm::SaveRecordClick(QObject*) {
@@ -104,9 +188,7 @@ void TMainForm::SaveRecordClick(QObject*) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(QStringLiteral("calibration-%1-%2.pdf")
-                          .arg(record_.baseText(),
-                               record_.startedAt().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    dialog.selectFile(QStringLiteral("calibration-%1.pdf").arg(record_.id()));
     // The dialog would ask only about the name typed; the record is two files.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -140,5 +222,8 @@ void TMainForm::SaveRecordClick(QObject*) {
 }
 
 bool TMainForm::saveCalibrationRecord(const QString& pdfPath, QString* error) {
-    return core::writeCalibrationRecord(record_, pdfPath, error);
+    if (!core::writeCalibrationRecord(record_, pdfPath, QDateTime::currentDateTime(), error))
+        return false;
+    savedRevision_ = record_.revision();
+    return true;
 }

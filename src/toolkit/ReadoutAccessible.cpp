@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QTextDocumentFragment>
 
 namespace toolkit {
 
@@ -38,11 +39,21 @@ const QLabel* ReadoutAccessible::label() const {
 
 QString ReadoutAccessible::text(QAccessible::Text t) const {
     switch (t) {
-    case QAccessible::Name:
-        return widget()->accessibleName();
+    case QAccessible::Name: {
+        const QString given = widget()->accessibleName();
+        if (!given.isEmpty())
+            return given;
+        // Not named by the form: read as a plain label reads, by its text.
+        return label()->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label()->text())
+                   ? label()->text()
+                   : QTextDocumentFragment::fromHtml(label()->text()).toPlainText();
+    }
     case QAccessible::Description: {
+        const QVariant kind = label()->property(kReadoutKind);
+        if (!kind.isValid())
+            return QAccessibleWidget::text(t);
         const QString shown = label()->text().trimmed();
-        const bool number = label()->property(kReadoutKind).toString() == QLatin1String("number");
+        const bool number = kind.toString() == QLatin1String("number");
         if (shown.isEmpty() || (number && !shownNumber(label())))
             return QStringLiteral("No reading");
         return shown;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,9 +60,19 @@ void describeWidget(const QWidget* w, const QString& window, QStringList& out) {
             text = p->toPlainText();
         else if (auto* t = qobject_cast<const QTextEdit*>(w))
             text = t->toPlainText().left(80);
+        else if (auto* list = qobject_cast<const QListWidget*>(w)) {
+            // Every item, the current one marked.
+            QStringList items;
+            for (int row = 0; row < list->count(); ++row)
+                items << (row == list->currentRow() ? QStringLiteral("*") : QString()) +
+                             list->item(row)->text();
+            text = items.join(QLatin1Char('|'));
+        }
         out << QStringLiteral("widget %1 %2 %3 %4")
                    .arg(w->objectName(), QLatin1String(w->metaObject()->className()), rect(w),
                         oneLine(text));
+        if (!w->isEnabled())
+            out << QStringLiteral("disabled %1").arg(w->objectName());
         // Whether the text is shown whole, in the control's font on this platform.
         if (const std::optional<QString> misfit = textMisfit(w)) {
             const QFontInfo font(w->font());

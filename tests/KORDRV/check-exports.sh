@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check-exports.sh LIB [EXTRA...]: the library exports exactly the 33 driver entries and the
-# named extra ones (the simulated build's KordrvIsSimulated), with C linkage.
+# named extra ones (KordrvCardAddress in both builds, the simulated build's KordrvIsSimulated),
+# with C linkage.
 set -euo pipefail
 expected="AbortRequest COSWaitForIRQ CloseCard EmergencyReboot GetNumCards InPort InPortB
 InPortDWord InPortL OutPort OutPortB OutPortDWord OutPortL QueryBARBase QueryCardInfo RelInPort

@@ -198,6 +198,23 @@ private slots:
         QCOMPARE(QueryCardInfo(-1, &id, &base, nullptr, nullptr), 0u);
     }
 
+    // Where each card sits, by the card index of QueryCardInfo; a short buffer takes what fits.
+    void cardAddresses() {
+        addDevice("0000:05:00.0", "0x10b5", "0xaca9", 0xE800);
+        addDevice("0000:03:00.0", "0x10b5", "0xaca8", 0xD000);
+        char address[32] = {};
+        QCOMPARE(KordrvCardAddress(0, address, sizeof address), 12u);
+        QCOMPARE(QByteArray(address), QByteArray("0000:03:00.0"));
+        QCOMPARE(KordrvCardAddress(1, address, sizeof address), 12u);
+        QCOMPARE(QByteArray(address), QByteArray("0000:05:00.0"));
+        char shortBuffer[5] = {'x', 'x', 'x', 'x', 'x'};
+        QCOMPARE(KordrvCardAddress(1, shortBuffer, sizeof shortBuffer), 12u);
+        QCOMPARE(QByteArray(shortBuffer), QByteArray("0000"));
+        QCOMPARE(KordrvCardAddress(0, nullptr, 0), 12u);
+        QCOMPARE(KordrvCardAddress(2, address, sizeof address), 0u);
+        QCOMPARE(KordrvCardAddress(-1, address, sizeof address), 0u);
+    }
+
     void portIoGoesThroughTheResourceFile() {
         const QString io = addDevice("0000:05:00.0", "0x10b5", "0xaca9", 0xE800);
         OutPortB(0xE804, 0x48);

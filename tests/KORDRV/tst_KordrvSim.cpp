@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
+
+#include <unistd.h>
 
 class tst_KordrvSim : public QObject {
     Q_OBJECT
@@ -127,11 +130,83 @@ private slots:
         QCOMPARE(QueryCardInfo(0, &id, &base, nullptr, nullptr), 0u);
     }
 
-    void portsOutsideTheCard() {
-        QCOMPARE(InPortB(0x300), uint16_t(0xFF));
-        QCOMPARE(InPort(0x300), uint16_t(0xFFFF));
-        OutPortB(0x300, 0x12); // nothing there; nothing happens
-        QCOMPARE(InPortB(0x300), uint16_t(0xFF));
+    // A port of no bench card reads as a failed read of the hardware build: 0xAA55, whose
+    // status bit 7 is clear, so the wizard's poll never sees a conversion finish.
+    void portsOutsideEveryCard_data() {
+        QTest::addColumn<QByteArray>("bench");
+        QTest::addColumn<uint32_t>("base");
+        QTest::newRow("no card at 0x300") << QByteArray("card 0xACA9 0xE800\n") << 0x300u;
+        QTest::newRow("past the card's window") << QByteArray("card 0xACA9 0xE800\n") << 0xE810u;
+        QTest::newRow("the card taken off the bench") << QByteArray("# no card\n") << 0xE800u;
+    }
+
+    void portsOutsideEveryCard() {
+        QFETCH(QByteArray, bench);
+        QFETCH(uint32_t, base);
+        writeBench(bench);
+        for (uint32_t offset : {0u, 2u, 4u}) {
+            QCOMPARE(InPortB(base + offset), uint16_t(0xAA55));
+            QCOMPARE(InPort(base + offset), uint16_t(0xAA55));
+        }
+        OutPortB(base, 0); // nothing there: a conversion started at nothing never finishes
+        QVERIFY(!(InPortB(base + 4) & 0x80));
+        QVERIFY(!(InPort(base + 4) & 0x80));
+        QCOMPARE(InPortB(0x61), uint16_t(0x20)); // the start-up check still finds the driver
+    }
+
+    // Each card has its own pots, input, noise and converter; what the bench sets for all
+    // applies to a card without a setting of its own, as in a bench of one set for all.
+    void eachCardItsOwn() {
+        writeBench("card 0xACA9 0xE800\ncard 0xACA8 0x0300\ncard 0xACA9 0x0400\n"
+                   "input 1\npot RP1 0\npot RP2 0\npot RP3 0\nnoise 0\n"
+                   "card 2 pot RP1 0.1\ncard 2 input 5\ncard 3 converter stuck\n");
+        QCOMPARE(GetNumCards(), 3);
+        // 1 V / 4.8828125 mV = 204.8 counts, 2048 + 20.48 for card 2's 5.1 V
+        QCOMPARE(convert(0xE800, 0), uint16_t(205));
+        QCOMPARE(convert(0x300, 0), uint16_t(1044));
+        OutPortB(0x400, 0);
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(!(InPortB(0x404) & 0x80));
+        QCOMPARE(convert(0xE800, 4), uint16_t(410)); // 1 V / 2.44140625 mV = 409.6
+    }
+
+    // The simulated card's place is its position on the bench, counted from 1.
+    void cardAddressIsTheBenchPosition() {
+        writeBench("card 0xACA9 0xE800\ncard 0xACA8 0x0300\n");
+        char address[8] = {};
+        QCOMPARE(KordrvCardAddress(0, address, sizeof address), 1u);
+        QCOMPARE(QByteArray(address), QByteArray("1"));
+        QCOMPARE(KordrvCardAddress(1, address, sizeof address), 1u);
+        QCOMPARE(QByteArray(address), QByteArray("2"));
+        QCOMPARE(KordrvCardAddress(2, address, sizeof address), 0u);
+        writeBench("card 0xACA9 0xE800\ndriver missing\n");
+        QCOMPARE(KordrvCardAddress(0, address, sizeof address), 0u); // as QueryCardInfo
+    }
+
+    void cardOfItsOwnRefused_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a card not on the bench")
+            << QByteArray("card 0xACA9 0xE800\ncard 2 input 1\n")
+            << "line 2: there is no card 2 on the bench (1 listed)";
+        QTest::newRow("card 0") << QByteArray("card 0xACA9 0xE800\ncard 0 input 1\n")
+                                << "line 2: expected 'card <1..16>";
+        QTest::newRow("a setting no card has")
+            << QByteArray("card 0xACA9 0xE800\ncard 1 driver missing\n")
+            << "line 2: unknown setting 'driver' for card 1";
+        QTest::newRow("bad value") << QByteArray("card 0xACA9 0xE800\ncard 1 pot RP4 1\n")
+                                   << "line 2: expected 'pot RP1|RP2|RP3 <value>'";
+        QTest::newRow("a card line with a word too many")
+            << QByteArray("card 0xACA9 0xE800 3\n") << "line 1: expected 'card <device id>";
+    }
+
+    void cardOfItsOwnRefused() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        kordrv::BenchState bench;
+        std::string message;
+        QVERIFY(!kordrv::parseBench(text.toStdString(), bench, &message));
+        QVERIFY2(QString::fromStdString(message).startsWith(error), message.c_str());
     }
 
     void badOrTornFileKeepsTheLastGoodBench_data() {
@@ -263,13 +338,188 @@ private slots:
         }
     }
 
+    // kordrv-sim as a technician uses it on a bench of two cards: without --card a setting is
+    // every card's, with --card N card N's alone; the library converts accordingly.
+    void kordrvSimAddressesOneCard() {
+        QTemporaryDir dir;
+        const QString bench = dir.filePath("bench");
+        const auto run = [&](const QStringList& args, QByteArray* out = nullptr) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("KORDRV_SIM_STATE", bench);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(KORDRV_SIM_TOOL), args);
+            p.waitForFinished(20000);
+            if (out)
+                *out = p.readAllStandardOutput();
+            return p.exitCode();
+        };
+        QCOMPARE(run({"cards", "0xACA9:0xE800", "0xACA8:0x300"}), 0);
+        for (const char* pot : {"RP1", "RP2", "RP3"})
+            QCOMPARE(run({"pot", pot, "=0"}), 0);
+        QCOMPARE(run({"noise", "0"}), 0);
+        QCOMPARE(run({"input", "1"}), 0);
+        QCOMPARE(run({"--card", "2", "pot", "RP1", "+0.1"}), 0);
+        QCOMPARE(run({"--card", "2", "pot", "RP1", "-0.025"}), 0); // turned again: 0.075
+        QCOMPARE(run({"--card", "2", "input", "5"}), 0);
+        QCOMPARE(run({"--card", "3", "input", "5"}), 2); // there is no card 3
+        qputenv("KORDRV_SIM_STATE", bench.toLocal8Bit());
+        QCOMPARE(convert(0xE800, 0), uint16_t(205)); // 1 V: 204.8 counts
+        QCOMPARE(convert(0x300, 0), uint16_t(1039)); // 5.075 V: 1039.36 counts
+        QByteArray listing;
+        QCOMPARE(run({}, &listing), 0);
+        QVERIFY2(listing.contains("# card 1: PCI-RX74-30A 0xACA9 at 0xE800: input 1 V, RP1 0 V, "
+                                  "RP2 0 V, RP3 0, noise 0 counts, converter ok\n"),
+                 listing.constData());
+        QVERIFY2(listing.contains("# card 2: PCI-RX74-30 0xACA8 at 0x0300: input 5 V, RP1 "
+                                  "0.075 V, RP2 0 V, RP3 0, noise 0 counts, converter ok (own "
+                                  "settings)\n"),
+                 listing.constData());
+        // A setting for every card again: card 2's own input gives way, its own RP1 stays.
+        QCOMPARE(run({"input", "2"}), 0);
+        QCOMPARE(convert(0x300, 0), uint16_t(425));  // 2.075 V: 424.96 counts
+        QCOMPARE(convert(0xE800, 0), uint16_t(410)); // 2 V: 409.6 counts
+    }
+
+    // --help is an answer, not a mistake; a bad argument says what is wrong in one line, then
+    // the usage, and leaves the bench as it was.
+    void kordrvSimCommandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("firstLine"); // of standard error; empty: nothing there
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << QString();
+        QTest::newRow("input nan") << QStringList{"input", "nan"} << 2
+                                   << "kordrv-sim: input: 'nan' is not a finite number";
+        QTest::newRow("pot RP4 1") << QStringList{"pot", "RP4", "1"} << 2
+                                   << "kordrv-sim: pot: no pot 'RP4': RP1, RP2 or RP3";
+        QTest::newRow("a word too many") << QStringList{"noise", "1", "2"} << 2
+                                         << "kordrv-sim: noise takes one value, in counts";
+        QTest::newRow("unknown command")
+            << QStringList{"volts", "1"} << 2 << "kordrv-sim: unknown command 'volts'";
+        QTest::newRow("--card 0") << QStringList{"--card", "0", "input", "1"} << 2
+                                  << "kordrv-sim: --card: '0' is not a card number (1 to 16)";
+        QTest::newRow("--card with cards")
+            << QStringList{"--card", "1", "cards"} << 2
+            << "kordrv-sim: --card goes with input, pot, noise and converter only";
+        QTest::newRow("bad card") << QStringList{"cards", "0xACA9"} << 2
+                                  << "kordrv-sim: cards: '0xACA9' is not ID:BASE in hexadecimal, "
+                                     "each at most 0xFFFF";
+    }
+
+    void kordrvSimCommandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, firstLine);
+        QTemporaryDir dir;
+        const QString bench = dir.filePath("bench");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORDRV_SIM_STATE", bench);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORDRV_SIM_TOOL), args);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), exitCode);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QStringList err = QString::fromUtf8(p.readAllStandardError()).split('\n');
+        if (exitCode == 0) {
+            QVERIFY2(out.startsWith("usage: kordrv-sim"), qPrintable(out));
+            QCOMPARE(err, QStringList{""}); // nothing on standard error
+        } else {
+            QCOMPARE(out, QString());
+            QCOMPARE(err.value(0), firstLine);
+            QVERIFY2(err.value(1).startsWith("usage: kordrv-sim"), qPrintable(err.join('\n')));
+        }
+        QVERIFY(!QFile::exists(bench)); // nothing written
+    }
+
+    // Without HOME the bench lives in the home folder that the password database gives, for
+    // the library and for kordrv-sim alike; never in a folder that every user can write.
+    void homeFromThePasswordDatabase() {
+        QString home; // read from /etc/passwd here, independently of the code under test
+        QFile passwd("/etc/passwd");
+        QVERIFY(passwd.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : passwd.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() >= 7 && f[2].toUInt() == ::getuid())
+                home = QString::fromLocal8Bit(f[5]);
+        }
+        if (home.isEmpty())
+            QSKIP("this user has no entry in /etc/passwd");
+        const QString expected = home + "/.local/state/kordrv-sim/bench";
+
+        const QByteArray saved[3] = {qgetenv("HOME"), qgetenv("KORDRV_SIM_STATE"),
+                                     qgetenv("XDG_STATE_HOME")};
+        qunsetenv("HOME");
+        qunsetenv("KORDRV_SIM_STATE");
+        qunsetenv("XDG_STATE_HOME");
+        const std::string path = kordrv::benchPath();
+        qputenv("HOME", "");
+        const std::string pathEmptyHome = kordrv::benchPath();
+        qputenv("HOME", saved[0]);
+        qputenv("KORDRV_SIM_STATE", saved[1]);
+        if (!saved[2].isNull())
+            qputenv("XDG_STATE_HOME", saved[2]);
+        QCOMPARE(QString::fromStdString(path), expected);
+        QCOMPARE(QString::fromStdString(pathEmptyHome), expected);
+
+        QProcess p; // "show" only reads
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "KORDRV_SIM_STATE", "XDG_STATE_HOME"})
+            env.remove(name);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORDRV_SIM_TOOL), {"show"});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).section('\n', 0, 0), "# " + expected);
+    }
+
+    // The file kordrv-sim writes before renaming it over the bench is one it creates: a link
+    // planted under the name it used to take (the bench's name, ".tmp" and its process id) is
+    // not followed, and the file the link names is left alone.
+    void kordrvSimFollowsNoPlantedLink() {
+        QTemporaryDir dir;
+        const QString bench = dir.filePath("bench");
+        const QString victim = dir.filePath("victim");
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("precious\n");
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORDRV_SIM_STATE", bench);
+        env.insert("VICTIM", victim);
+        env.insert("TOOL", QStringLiteral(KORDRV_SIM_TOOL));
+        p.setProcessEnvironment(env);
+        // exec keeps the shell's process id, so the link has the name the tool would pick.
+        p.start("bash", {"-c", "ln -s \"$VICTIM\" \"$KORDRV_SIM_STATE.tmp$$\" && exec \"$TOOL\" "
+                               "input 1.5"});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("precious\n"));
+        const QFileInfo written(bench);
+        QVERIFY(written.isFile() && !written.isSymLink());
+        QFile b(bench);
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        QVERIFY(b.readAll().contains("\ninput 1.5\n"));
+        // Beside the bench, only what was there: no file of the tool's own is left behind.
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+        names.removeAll("victim");
+        QCOMPARE(names.size(), 2); // the bench and the planted link
+        QVERIFY(names.contains("bench"));
+    }
+
     void formatParsesBack() {
         kordrv::BenchState b;
-        b.cards = {{0xACA8, 0x300}, {0xACA9, 0xE800}};
+        b.cards = {{0xACA8, 0x300, {}}, {0xACA9, 0xE800, {}}};
         b.inputVolts = -9.9;
         b.pots[2] = 0.0125;
         b.converterStuck = true;
         b.driverMissing = true;
+        b.cards[1].own.pots[0] = -0.01;
+        b.cards[1].own.converterStuck = false;
         kordrv::BenchState back;
         QVERIFY(kordrv::parseBench(kordrv::formatBench(b), back, nullptr));
         QCOMPARE(back.cards.size(), size_t(2));
@@ -277,6 +527,12 @@ private slots:
         QCOMPARE(back.inputVolts, -9.9);
         QCOMPARE(back.pots[2], 0.0125);
         QVERIFY(back.converterStuck && back.driverMissing);
+        QVERIFY(!back.cards[0].own.any());
+        QCOMPARE(back.cards[1].own.pots[0], std::optional<double>(-0.01));
+        QCOMPARE(back.cards[1].own.converterStuck, std::optional<bool>(false));
+        QCOMPARE(back.analogOf(1).pots[0], -0.01);
+        QCOMPARE(back.analogOf(1).pots[2], 0.0125);
+        QVERIFY(!back.analogOf(1).converterStuck && back.analogOf(0).converterStuck);
     }
 };
 

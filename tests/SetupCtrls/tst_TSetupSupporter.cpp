@@ -98,16 +98,16 @@ private slots:
             << QByteArray("card 0xACA9 0xE800\ndriver missing\n") << "No Card Found" << false << 0;
         QTest::newRow("one card") << QByteArray("card 0xACA9 0xE800\n")
                                   << "PCI-RX74-30A  Analog Input Card (With FIFOs)\n"
-                                     "Base Address: E800"
+                                     "Base Address: E800 (simulated)"
                                   << true << 0xE800;
         QTest::newRow("two cards, card 0 first")
             << QByteArray("card 0xACA8 0x0300\ncard 0xACA9 0xE800\n")
-            << "PCI-RX74-30   Analog Input Card\nBase Address: 0300\n"
-               "PCI-RX74-30A  Analog Input Card (With FIFOs)\nBase Address: E800"
+            << "PCI-RX74-30   Analog Input Card\nBase Address: 0300 (simulated)\n"
+               "PCI-RX74-30A  Analog Input Card (With FIFOs)\nBase Address: E800 (simulated)"
             << true << 0xE800;
         QTest::newRow("only card 1 of three recognised")
             << QByteArray("card 0x1234 0x0200\ncard 0xACA8 0x0300\ncard 0x4321 0x0400\n")
-            << "PCI-RX74-30   Analog Input Card\nBase Address: 0300" << true << 0x400;
+            << "PCI-RX74-30   Analog Input Card\nBase Address: 0300 (simulated)" << true << 0x400;
     }
 
     void cardList() {

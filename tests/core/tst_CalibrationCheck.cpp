@@ -7,12 +7,24 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <numeric>
 
 using core::Verdict;
@@ -20,9 +32,46 @@ Q_DECLARE_METATYPE(core::Verdict)
 
 namespace {
 
-core::Reading reading(int step, int counts, double noise = 0.5) {
-    const core::StepTolerance& t = *core::stepTolerance(step);
-    return {counts, counts * t.voltsPerCount, noise, core::judge(t, counts, true)};
+const core::CardIdentity kCard{"PCI-RX74-30A Analog Input Card (With FIFOs)", 0xE800,
+                               "bench card 1", true};
+
+// A capture of `mean` counts in `step`, judged on its band.
+core::Capture capture(int step, double mean, const QDateTime& at = QDateTime(),
+                      core::CapturePoint point = core::CapturePoint::AsLeft) {
+    core::Capture c;
+    c.taken = true;
+    c.at = at.isValid() ? at : QDateTime(QDate(2024, 3, 5), QTime(9, 31), QTimeZone(3600));
+    c.n = 100;
+    c.meanCounts = mean;
+    c.sdCounts = 0.5;
+    c.sdMeanCounts = 0.05;
+    c.verdict = core::judge(core::pointTolerance(step, point), mean, true);
+    return c;
+}
+
+const QDateTime kIssued(QDate(2024, 3, 5), QTime(9, 40), QTimeZone(3600));
+
+// Step 1 found out and left in, steps 3 and 4 left in with the check, step 2 not taken.
+core::CalibrationRecord sampleRecord() {
+    core::CalibrationRecord r;
+    r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30), QTimeZone(3600)),
+            {"PCI-RX74-30A", 0xE800, "bench card 1", true}, "CR-20240305-083015Z-7F3A");
+    r.setOrigin("bench-host", "1.0");
+    core::RecordDetails d;
+    d.technician = "A. Tech";
+    d.calibratorDue = QDate(2024, 1, 31);
+    r.setDetails(d);
+    for (int step = 1; step <= 4; ++step)
+        for (qint64 ms = 0; ms < 2000; ms += 50)
+            r.addPass(step, (const double[]){0.0, 0.0, 9.9, 9.95}[step - 1], step * 3000 + ms);
+    r.take(1, core::CapturePoint::AsFound, capture(1, 4.9, {}, core::CapturePoint::AsFound));
+    r.take(1, core::CapturePoint::AsLeft, capture(1, 0));
+    r.take(3, core::CapturePoint::AsLeft, capture(3, 2027.5));
+    r.take(3, core::CapturePoint::NegativeCheck,
+           capture(3, -2027.5, {}, core::CapturePoint::NegativeCheck));
+    r.take(4, core::CapturePoint::AsLeft, capture(4, 4075));
+    r.take(3, core::CapturePoint::AsLeft, capture(3, 2027.5)); // again after step 4's
+    return r;
 }
 
 } // namespace
@@ -33,38 +82,52 @@ class tst_CalibrationCheck : public QObject {
 private slots:
     void verdict_data() {
         QTest::addColumn<int>("step");
-        QTest::addColumn<int>("counts");
+        QTest::addColumn<double>("counts"); // the exact mean
         QTest::addColumn<Verdict>("verdict");
         const Verdict in = Verdict::InTolerance, out = Verdict::OutOfTolerance;
+        // The exact mean on both sides of each band's edges: a truncated mean of 1.8 would be
+        // 1 and pass.
+        QTest::newRow("1: -1.2, just below") << 1 << -1.2 << out;
+        QTest::newRow("1: 1.2, just above") << 1 << 1.2 << out;
+        QTest::newRow("1: 1.8") << 1 << 1.8 << out;
+        QTest::newRow("1: -0.6") << 1 << -0.6 << in;
+        QTest::newRow("2: 1.2, just above") << 2 << 1.2 << out;
+        QTest::newRow("2: 0.4") << 2 << 0.4 << in;
+        QTest::newRow("3: 2026.8, just below") << 3 << 2026.8 << out;
+        QTest::newRow("3: 2028.2, just above") << 3 << 2028.2 << out;
+        QTest::newRow("3: 2027.5 (9.900 V)") << 3 << 2027.5 << in;
+        // 9.9604 V is 4079.8 counts of 10/4096 V: more than 10 mV above 9.950 V.
+        QTest::newRow("4: 4079.8 (9.9604 V)") << 4 << 4079.8 << out;
+        QTest::newRow("4: 4071.8, just below") << 4 << 4071.8 << out;
         // Step 1: 0.000 V, one count either side.
-        QTest::newRow("1: -2 counts") << 1 << -2 << out;
-        QTest::newRow("1: -1 count") << 1 << -1 << in;
-        QTest::newRow("1: 0") << 1 << 0 << in;
-        QTest::newRow("1: +1 count") << 1 << 1 << in;
-        QTest::newRow("1: +2 counts") << 1 << 2 << out;
-        QTest::newRow("1: 5 counts, the bench out of the box") << 1 << 5 << out;
+        QTest::newRow("1: -2 counts") << 1 << -2.0 << out;
+        QTest::newRow("1: -1 count") << 1 << -1.0 << in;
+        QTest::newRow("1: 0") << 1 << 0.0 << in;
+        QTest::newRow("1: +1 count") << 1 << 1.0 << in;
+        QTest::newRow("1: +2 counts") << 1 << 2.0 << out;
+        QTest::newRow("1: 5 counts, the bench out of the box") << 1 << 5.0 << out;
         // Step 2: 0.000 to 0.003 V, count 0 or 1.
-        QTest::newRow("2: -1 (never read, still judged)") << 2 << -1 << out;
-        QTest::newRow("2: 0") << 2 << 0 << in;
-        QTest::newRow("2: 1") << 2 << 1 << in;
-        QTest::newRow("2: 2") << 2 << 2 << out;
+        QTest::newRow("2: -1 (never read, still judged)") << 2 << -1.0 << out;
+        QTest::newRow("2: 0") << 2 << 0.0 << in;
+        QTest::newRow("2: 1") << 2 << 1.0 << in;
+        QTest::newRow("2: 2") << 2 << 2.0 << out;
         // Step 3: within a count of 9.900 V.
-        QTest::newRow("3: 2026") << 3 << 2026 << out;
-        QTest::newRow("3: 2027") << 3 << 2027 << in;
-        QTest::newRow("3: 2028") << 3 << 2028 << in;
-        QTest::newRow("3: 2029") << 3 << 2029 << out;
-        QTest::newRow("3: -2027, the wrong polarity") << 3 << -2027 << out;
+        QTest::newRow("3: 2026") << 3 << 2026.0 << out;
+        QTest::newRow("3: 2027") << 3 << 2027.0 << in;
+        QTest::newRow("3: 2028") << 3 << 2028.0 << in;
+        QTest::newRow("3: 2029") << 3 << 2029.0 << out;
+        QTest::newRow("3: -2027, the wrong polarity") << 3 << -2027.0 << out;
         // Step 4: within 10 mV of 9.950 V; 4071 is 9.9390 V, 4080 is 9.9609 V.
-        QTest::newRow("4: 4071") << 4 << 4071 << out;
-        QTest::newRow("4: 4072") << 4 << 4072 << in;
-        QTest::newRow("4: 4075 (9.949 V)") << 4 << 4075 << in;
-        QTest::newRow("4: 4079") << 4 << 4079 << in;
-        QTest::newRow("4: 4080") << 4 << 4080 << out;
+        QTest::newRow("4: 4071") << 4 << 4071.0 << out;
+        QTest::newRow("4: 4072") << 4 << 4072.0 << in;
+        QTest::newRow("4: 4075 (9.949 V)") << 4 << 4075.0 << in;
+        QTest::newRow("4: 4079") << 4 << 4079.0 << in;
+        QTest::newRow("4: 4080") << 4 << 4080.0 << out;
     }
 
     void verdict() {
         QFETCH(int, step);
-        QFETCH(int, counts);
+        QFETCH(double, counts);
         QFETCH(Verdict, verdict);
         const core::StepTolerance* t = core::stepTolerance(step);
         QVERIFY(t);
@@ -146,80 +209,274 @@ private slots:
         QVERIFY(std::isnan(core::noiseCounts(QList<int>{7})));
     }
 
-    void foundAndLeft() {
+    void negativeCheck_data() {
+        QTest::addColumn<double>("counts");
+        QTest::addColumn<Verdict>("verdict");
+        // -9.900 V is -2027.52 counts of 10/2048 V: counts -2028 and -2027 either side.
+        QTest::newRow("-2028.2, just below") << -2028.2 << Verdict::OutOfTolerance;
+        QTest::newRow("-2028") << -2028.0 << Verdict::InTolerance;
+        QTest::newRow("-2027") << -2027.0 << Verdict::InTolerance;
+        QTest::newRow("-2026.8, just above") << -2026.8 << Verdict::OutOfTolerance;
+        QTest::newRow("2027.5, the other polarity") << 2027.5 << Verdict::OutOfTolerance;
+    }
+
+    void negativeCheck() {
+        QFETCH(double, counts);
+        QFETCH(Verdict, verdict);
+        QCOMPARE(core::judge(core::negativeCheckTolerance(), counts, true), verdict);
+        QCOMPARE(core::toleranceText(core::negativeCheckTolerance(), "."),
+                 QStringLiteral("-9.902 to -9.897 V"));
+    }
+
+    void flicker_data() {
+        QTest::addColumn<QList<int>>("shown"); // the counts the passes of a second showed
+        QTest::addColumn<Verdict>("verdict");
+        QTest::newRow("0 only: at the bottom") << QList<int>{0, 0, 0, 0} << Verdict::CannotJudge;
+        QTest::newRow("0 and 1") << QList<int>{0, 1, 0, 0, 1} << Verdict::InTolerance;
+        QTest::newRow("0, 1 and 2") << QList<int>{0, 1, 2, 1} << Verdict::OutOfTolerance;
+        QTest::newRow("1 only") << QList<int>{1, 1, 1} << Verdict::OutOfTolerance;
+        QTest::newRow("1 and 2") << QList<int>{1, 2} << Verdict::OutOfTolerance;
+        QTest::newRow("nothing read") << QList<int>{} << Verdict::NoReading;
+    }
+
+    void flicker() {
+        QFETCH(QList<int>, shown);
+        QFETCH(Verdict, verdict);
+        QCOMPARE(core::judgeFlicker(shown), verdict);
+    }
+
+    void cannotJudgeSaysWhy() {
+        QCOMPARE(core::verdictText(Verdict::CannotJudge),
+                 QStringLiteral("Cannot judge: the reading is at the bottom of the range"));
+    }
+
+    void stats_data() {
+        QTest::addColumn<QList<int>>("samples");
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<double>("sd");
+        QTest::addColumn<double>("sdMean");
+        // By hand: 2,2,2,1,2 has mean 9/5, squares 4 x 0.04 + 0.64 = 0.8, variance 0.2.
+        QTest::newRow("sum 9") << QList<int>{2, 2, 2, 1, 2} << 1.8 << std::sqrt(0.2)
+                               << std::sqrt(0.2 / 5);
+        QTest::newRow("steady") << QList<int>{-3, -3, -3, -3} << -3.0 << 0.0 << 0.0;
+        // 0 and 1 alternating over ten: mean 0.5, squares 10 x 0.25, variance 2.5 / 9.
+        QTest::newRow("flicker") << QList<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1} << 0.5
+                                 << std::sqrt(2.5 / 9) << std::sqrt(2.5 / 9 / 10);
+    }
+
+    void stats() {
+        QFETCH(QList<int>, samples);
+        QFETCH(double, mean);
+        QFETCH(double, sd);
+        QFETCH(double, sdMean);
+        const core::SampleStats s = core::sampleStats(samples);
+        QCOMPARE(s.n, int(samples.size()));
+        QVERIFY(qAbs(s.mean - mean) < 1e-12);
+        QVERIFY(qAbs(s.sd - sd) < 1e-12);
+        QVERIFY(qAbs(s.sdMean - sdMean) < 1e-12);
+    }
+
+    void capturesNotGuesses() {
         core::CalibrationRecord r;
-        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30)), "PCI-RX74-30A", 0xE800, true);
+        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30)), kCard, "CR-1");
         QVERIFY(!r.anyMeasured());
-        r.add(1, reading(1, 5), 0);
-        r.add(1, reading(1, 2), 50);
-        QCOMPARE(r.entry(1).asFound.counts, 5);
-        QCOMPARE(r.entry(1).asLeft.counts, 2);
-        r.add(2, reading(2, 0), 100);
-        r.add(1, reading(1, 0), 150); // back at step 1: found stays the first reading
-        QCOMPARE(r.entry(1).asFound.counts, 5);
-        QCOMPARE(r.entry(1).asLeft.counts, 0);
-        QCOMPARE(r.entry(1).asLeft.verdict, Verdict::InTolerance);
-        QVERIFY(r.entry(2).measured);
-        QVERIFY(!r.entry(3).measured);
-        r.add(5, reading(1, 1), 200); // not a measurement step
-        r.add(0, reading(1, 1), 200);
-        QCOMPARE(r.entry(1).asLeft.counts, 0);
-        r.start(QDateTime(QDate(2024, 3, 5), QTime(10, 0)), "PCI-RX74-30A", 0xE800, true);
-        QVERIFY(!r.anyMeasured()); // a new run forgets the last one
+        r.addPass(1, 0.024, 0);
+        r.addPass(1, 0.0, 50);
+        QVERIFY(r.entry(1).measured);
+        QVERIFY2(!r.entry(1).asFound.taken && !r.entry(1).asLeft.taken,
+                 "passes alone capture nothing");
+        QVERIFY(!r.anyTaken());
+        const int before = r.revision();
+        r.take(1, core::CapturePoint::AsFound, capture(1, 4.9));
+        QVERIFY(r.revision() != before);
+        QCOMPARE(r.entry(1).asFound.verdict, Verdict::OutOfTolerance);
+        r.take(2, core::CapturePoint::NegativeCheck, capture(2, 0)); // step 3 only
+        QVERIFY(!r.entry(2).negativeCheck.taken);
+        r.take(5, core::CapturePoint::AsLeft, capture(1, 0)); // not a measurement step
+        r.start(QDateTime(QDate(2024, 3, 5), QTime(10, 0)), kCard, "CR-2");
+        QVERIFY(!r.anyTaken()); // a new run forgets the last one
         QVERIFY(r.entry(1).trend.isEmpty());
+    }
+
+    void rp3Mark_data() {
+        QTest::addColumn<QStringList>("takes"); // step and point: F found, L left, C check
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("3 left, then 4 left") << QStringList{"3L", "4L"} << true;
+        QTest::newRow("4 left, then 3 left") << QStringList{"4L", "3L"} << false;
+        QTest::newRow("3 left again after 4 left") << QStringList{"3L", "4L", "3L"} << false;
+        QTest::newRow("4 found only") << QStringList{"3L", "4F"} << false;
+        QTest::newRow("no 3 left to mark") << QStringList{"4L"} << false;
+        QTest::newRow("the check does not take it again") << QStringList{"3L", "4L", "3C"} << true;
+    }
+
+    void rp3Mark() {
+        QFETCH(QStringList, takes);
+        QFETCH(bool, stale);
+        core::CalibrationRecord r;
+        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30)), kCard, "CR-1");
+        for (const QString& t : takes) {
+            const int step = t.left(1).toInt();
+            const core::CapturePoint p = t[1] == 'F'   ? core::CapturePoint::AsFound
+                                         : t[1] == 'L' ? core::CapturePoint::AsLeft
+                                                       : core::CapturePoint::NegativeCheck;
+            r.take(step, p, capture(step, step == 3 ? 2027.5 : 4075, QDateTime(), p));
+        }
+        QCOMPARE(r.entry(3).asLeftStale, stale);
+        QCOMPARE(r.overallLine().contains("step 3 as left (to be taken again)"), stale);
+        QCOMPARE(r.summaryLines()[2].endsWith(", to be taken again"), stale);
+    }
+
+    void summary() {
+        core::CalibrationRecord r;
+        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30)), kCard, "CR-1");
+        // As left: all four in tolerance and the check, except step 2 not taken.
+        r.take(1, core::CapturePoint::AsFound, capture(1, 4.9, {}, core::CapturePoint::AsFound));
+        r.take(1, core::CapturePoint::AsLeft, capture(1, 0));
+        r.take(3, core::CapturePoint::AsLeft, capture(3, 2027.5));
+        r.take(3, core::CapturePoint::NegativeCheck,
+               capture(3, -2027.5, {}, core::CapturePoint::NegativeCheck));
+        r.take(4, core::CapturePoint::AsLeft, capture(4, 4075));
+        QCOMPARE(r.summaryLines(),
+                 (QStringList{"Step 1: as found 0.024 V, Out of tolerance; as left 0.000 V, "
+                              "In tolerance",
+                              "Step 2: as found not taken; as left not taken",
+                              "Step 3: as found not taken; as left 9.900 V, In tolerance, to be "
+                              "taken again",
+                              "Step 3: -9.900 V check -9.900 V, In tolerance",
+                              "Step 4: as found not taken; as left 9.949 V, In tolerance"}));
+        QCOMPARE(r.overallLine(),
+                 QStringLiteral("Not in tolerance as left: step 2 as left (not taken), step 3 as "
+                                "left (to be taken again)"));
+        core::Capture flat = capture(2, 0);
+        flat.verdict = Verdict::CannotJudge;
+        r.take(2, core::CapturePoint::AsLeft, flat);
+        r.take(3, core::CapturePoint::AsLeft, capture(3, 2027.5));
+        QCOMPARE(r.overallLine(),
+                 QStringLiteral("Not in tolerance as left: step 2 as left (Cannot judge: the "
+                                "reading is at the bottom of the range)"));
+        r.take(2, core::CapturePoint::AsLeft, capture(2, 0.5));
+        QCOMPARE(r.overallLine(), QStringLiteral("All points in tolerance"));
     }
 
     void trendKeepsTenSeconds() {
         core::CalibrationRecord r;
-        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
+        r.start(QDateTime::currentDateTime(), kCard, "CR-1");
         for (qint64 ms = 0; ms <= 12000; ms += 50)
-            r.add(3, reading(3, 2027), ms);
+            r.addPass(3, 9.9, ms);
         const auto& trend = r.entry(3).trend;
         QCOMPARE(trend.first().ms, 2000);
         QCOMPARE(trend.last().ms, 12000);
         QCOMPARE(trend.size(), 201);
     }
 
-    void csv() {
-        core::CalibrationRecord r;
-        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15)),
-                "PCI-RX74-30A Analog Input Card (With FIFOs)", 0xE800, true);
-        r.add(1, reading(1, 5, 0.4472), 0);
-        r.add(2, reading(2, 1, 0.0), 25);
-        r.add(1, reading(1, 0, 0.0), 50);
-        core::Reading failed = reading(4, 0);
-        failed.verdict = Verdict::NoReading;
-        failed.noise = std::nan("");
-        r.add(4, failed, 100);
-        const QStringList lines = r.csv().split("\r\n");
-        QCOMPARE(lines.size(), 5); // header, three steps, the final line break
-        QVERIFY(lines[0].startsWith("step,adjustment,target low (V),target high (V),"
-                                    "tolerance low (V),tolerance high (V),as found (counts),"
-                                    "as found (V),"));
-        QCOMPARE(lines[1], QStringLiteral("1,Adjust Bipolar Offset RP1,0.000,0.000,-0.005,0.005,"
-                                          "5,0.024,0.45,Out of tolerance,"
-                                          "0,0.000,0.00,In tolerance,"
-                                          "2024-03-05T09:30:15,"
-                                          "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
-        // A range as target: its two ends, each a number.
-        QCOMPARE(lines[2], QStringLiteral("2,Adjust Unipolar Offset RP2,0.000,0.003,0.000,0.002,"
-                                          "1,0.002,0.00,In tolerance,1,0.002,0.00,In tolerance,"
-                                          "2024-03-05T09:30:15,"
-                                          "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
-        QCOMPARE(lines[3],
-                 QStringLiteral("4,Adjust Gain RP3,9.950,9.950,9.941,9.958,0,0.000,,No reading,"
-                                "0,0.000,,No reading,2024-03-05T09:30:15,"
-                                "PCI-RX74-30A Analog Input Card (With FIFOs),E800,yes"));
-        QCOMPARE(lines[4], QString());
-        for (int i = 1; i <= 3; ++i)
-            QCOMPARE(lines[i].count(','), lines[0].count(','));
+    void recordId() {
+        // 09:30:15 at UTC+1 is 08:30:15 UTC.
+        QCOMPARE(core::makeRecordId(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15), QTimeZone(3600)),
+                                    0x12AB7F3A),
+                 QStringLiteral("CR-20240305-083015Z-7F3A"));
+        QCOMPARE(core::isoTime(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15), QTimeZone(-21600))),
+                 QStringLiteral("2024-03-05T09:30:15-06:00"));
+        QCOMPARE(core::isoTime(QDateTime()), QStringLiteral("not taken"));
+        // The program's own times are local: they too carry their offset (Chicago in March,
+        // before daylight saving, is UTC-6).
+        const QByteArray tz = qgetenv("TZ");
+        qputenv("TZ", "America/Chicago");
+        tzset();
+        const QString local = core::isoTime(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15)));
+        if (tz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", tz);
+        tzset();
+        QCOMPARE(local, QStringLiteral("2024-03-05T09:30:15-06:00"));
     }
 
-    void csvQuotesCommas() {
+    // The record as a spreadsheet reader sees it: Python's csv module reads the file back.
+    void csvReadBack() {
+        QTemporaryDir dir;
         core::CalibrationRecord r;
-        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30)), "card, \"B\"", 0x300, false);
-        r.add(2, reading(2, 1), 0);
-        QVERIFY(r.csv().contains(",\"card, \"\"B\"\"\",0300,no\r\n"));
+        core::CardIdentity card = kCard;
+        card.model = "PCI-RX74-30A, \"second\"";
+        card.base = 0x1E00;
+        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15), QTimeZone(3600)), card,
+                "CR-20240305-083015Z-7F3A");
+        r.setOrigin("bench-host", "1.0");
+        core::RecordDetails d;
+        d.technician = "A. Tech";
+        d.calibratorDue = QDate(2024, 1, 31); // before the run: overdue
+        d.ambient = "23 \u00b0C";
+        r.setDetails(d);
+        const QDateTime at(QDate(2024, 3, 5), QTime(9, 31, 2), QTimeZone(3600));
+        core::Capture found = capture(1, 4.9, at, core::CapturePoint::AsFound);
+        found.n = 95;
+        found.sdCounts = 0.5;
+        found.sdMeanCounts = 0.05;
+        r.take(1, core::CapturePoint::AsFound, found);
+        r.take(3, core::CapturePoint::AsLeft, capture(3, 2027.5));
+        r.take(4, core::CapturePoint::AsLeft, capture(4, 4075)); // marks step 3's as left
+        const QString path = dir.filePath("r.csv");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(r.csv(QDateTime(QDate(2024, 3, 5), QTime(9, 40), QTimeZone(3600))).toUtf8());
+        }
+        QProcess py;
+        py.start("python3", {"-c",
+                             "import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                             "    print(json.dumps(list(csv.DictReader(f))))\n",
+                             path});
+        QVERIFY2(py.waitForFinished(20000) && py.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(py.readAllStandardError())));
+        const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 9); // as found and as left of four steps, and step 3's check
+        const QJsonObject first = rows[0].toObject();
+        const auto col = [&](const char* name) { return first.value(name).toString(); };
+        QCOMPARE(col("record id"), QStringLiteral("CR-20240305-083015Z-7F3A"));
+        QCOMPARE(col("base"), QStringLiteral("0x1E00"));
+        QCOMPARE(col("card"), QStringLiteral("PCI-RX74-30A, \"second\""));
+        QCOMPARE(col("address"), QStringLiteral("bench card 1"));
+        QCOMPARE(col("point"), QStringLiteral("as found"));
+        QCOMPARE(col("range"), QStringLiteral("bipolar"));
+        QCOMPARE(col("taken at"), QStringLiteral("2024-03-05T09:31:02+01:00"));
+        QCOMPARE(col("run started"), QStringLiteral("2024-03-05T09:30:15+01:00"));
+        QCOMPARE(col("issued"), QStringLiteral("2024-03-05T09:40:00+01:00"));
+        // 4.9 counts of 10/2048 V is 0.0239258 V; SD 0.5 counts 0.0024414 V.
+        QCOMPARE(col("mean (counts)"), QStringLiteral("4.900"));
+        QCOMPARE(col("mean (V)"), QStringLiteral("0.02393"));
+        QCOMPARE(col("n (conversions)"), QStringLiteral("95"));
+        QCOMPARE(col("SD of single conversions (V)"), QStringLiteral("0.00244"));
+        QCOMPARE(col("SD of the mean (counts)"), QStringLiteral("0.050"));
+        QCOMPARE(col("resolution (V)"), QStringLiteral("0.00244"));
+        QCOMPARE(col("tolerance low (V)"), QStringLiteral("-0.00488"));
+        QCOMPARE(col("verdict"), QStringLiteral("Out of tolerance"));
+        QCOMPARE(col("decision rule"),
+                 QStringLiteral("simple acceptance: the exact mean within the band, no guard "
+                                "band"));
+        QCOMPARE(col("technician"), QStringLiteral("A. Tech"));
+        QCOMPARE(col("calibrator model"), QStringLiteral("not given"));
+        QCOMPARE(col("calibrator due"), QStringLiteral("2024-01-31"));
+        QCOMPARE(col("calibrator overdue"), QStringLiteral("yes"));
+        QCOMPARE(col("ambient temperature"), QStringLiteral("23 \u00b0C"));
+        QCOMPARE(col("host"), QStringLiteral("bench-host"));
+        QCOMPARE(col("program version"), QStringLiteral("1.0"));
+        QCOMPARE(col("simulated"), QStringLiteral("yes"));
+        // A point not taken carries no number.
+        const QJsonObject notTaken = rows[1].toObject();
+        QCOMPARE(notTaken.value("point").toString(), QStringLiteral("as left"));
+        QCOMPARE(notTaken.value("verdict").toString(), QStringLiteral("not taken"));
+        QCOMPARE(notTaken.value("taken at").toString(), QStringLiteral("not taken"));
+        for (const char* number : {"n (conversions)", "mean (counts)", "mean (V)",
+                                   "SD of single conversions (counts)", "SD of the mean (V)"})
+            QCOMPARE(notTaken.value(number).toString(), QString());
+        // Rows: 1 found, 1 left, 2 found, 2 left, 3 found, 3 left, 3 check, 4 found, 4 left.
+        QCOMPARE(rows[6].toObject().value("point").toString(), QStringLiteral("-9.900 V check"));
+        QCOMPARE(rows[6].toObject().value("target low (V)").toString(), QStringLiteral("-9.900"));
+        QCOMPARE(rows[6].toObject().value("tolerance low (V)").toString(),
+                 QStringLiteral("-9.90234"));
+        QCOMPARE(rows[3].toObject().value("range").toString(), QStringLiteral("unipolar"));
+        QCOMPARE(rows[4].toObject().value("range").toString(), QStringLiteral("bipolar"));
+        QCOMPARE(rows[5].toObject().value("to be taken again").toString(), QStringLiteral("yes"));
     }
 
     void recordPaths_data() {
@@ -256,42 +513,70 @@ private slots:
 
     void theCsvsNameGivesBothFiles() {
         QTemporaryDir dir;
-        core::CalibrationRecord r;
-        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
-        r.add(1, reading(1, 0), 0);
+        const core::CalibrationRecord r = sampleRecord();
         QString error;
-        QVERIFY2(core::writeCalibrationRecord(r, dir.filePath("record.csv"), &error),
+        QVERIFY2(core::writeCalibrationRecord(r, dir.filePath("record.csv"), kIssued, &error),
                  qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
                  (QStringList{"record.csv", "record.pdf"}));
         QFile csv(dir.filePath("record.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(csv.readAll()), r.csv());
+        QCOMPARE(QString::fromUtf8(csv.readAll()), r.csv(kIssued));
     }
 
     void bothFilesOrNeither() {
         // The CSV's name is taken by a folder: no certificate is left without its CSV.
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("record.csv"));
-        core::CalibrationRecord r;
-        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
-        r.add(1, reading(1, 0), 0);
         QString error;
-        QVERIFY(!core::writeCalibrationRecord(r, dir.filePath("record.pdf"), &error));
+        QVERIFY(!core::writeCalibrationRecord(sampleRecord(), dir.filePath("record.pdf"), kIssued,
+                                              &error));
         QVERIFY2(error.startsWith(dir.filePath("record.csv") + ": "), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A file system with `free` bytes left: neither file is written, and the error names the
+    // one that did not fit.
+    void fullDisk_data() {
+        QTest::addColumn<int>("free");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("nothing free: the CSV") << 0 << "record.csv";
+        QTest::newRow("room for the CSV only: the PDF") << 3 * 4096 << "record.pdf";
+    }
+
+    void fullDisk() {
+        QFETCH(int, free);
+        QFETCH(QString, failing);
+        if (geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root (CI runs as root)");
+        QTemporaryDir dir;
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        QVERIFY2(mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") == 0,
+                 strerror(errno));
+        const auto unmount = qScopeGuard([&] { umount(mountPoint.constData()); });
+        {
+            QFile filler(dir.filePath("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size())
+                ;
+            filler.close();
+            QVERIFY(filler.resize(filler.size() - free));
+        }
+        QString error;
+        QVERIFY(!core::writeCalibrationRecord(sampleRecord(), dir.filePath("record.pdf"), kIssued,
+                                              &error));
+        QVERIFY2(error.startsWith(dir.filePath(failing) + ": "), qPrintable(error));
+        QVERIFY2(error.contains("No space left on device"), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+    }
+
     void certificate() {
         QTemporaryDir dir;
-        core::CalibrationRecord r;
-        r.start(QDateTime(QDate(2024, 3, 5), QTime(9, 30)), "PCI-RX74-30A", 0xE800, true);
-        const int counts[] = {5, 0, 2027, 4075}; // only step 1 out of tolerance
-        for (int step = 1; step <= 4; ++step)
-            r.add(step, reading(step, counts[step - 1]), step * 1000);
+        const core::CalibrationRecord r = sampleRecord();
         const QString pdf = dir.filePath("record.pdf");
         QString error;
-        QVERIFY2(core::writeCalibrationRecord(r, pdf, &error), qPrintable(error));
+        QVERIFY2(core::writeCalibrationRecord(r, pdf, kIssued, &error), qPrintable(error));
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -300,31 +585,53 @@ private slots:
         QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
                      bytes.count("/Type /Page "),
                  1); // one page
-        // Its text: the card, the base and the four steps.
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished(20000) && info.exitCode() == 0);
+        QVERIFY2(QString::fromUtf8(info.readAllStandardOutput())
+                     .contains(QRegularExpression("Title: +Calibration Record CR-20240305-083015Z-"
+                                                  "7F3A, PCI-RX74-30A")),
+                 "the record id in the metadata");
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});
         QVERIFY2(text.waitForFinished(20000) && text.exitCode() == 0,
                  "pdftotext (poppler-utils, installed by scripts/setup) reads the PDF");
-        const QString page = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(page.contains("Card: PCI-RX74-30A"), qPrintable(page));
-        QVERIFY(page.contains("Base address: E800"));
-        QVERIFY(page.contains("Readings from: the simulated card"));
-        for (const char* title : core::kStepTitles)
-            QVERIFY2(page.contains(QString::fromLatin1(title).section(' ', 0, 1)), title);
-        // Step 1 as found, as left and its verdict; the others likewise in tolerance.
-        QCOMPARE(page.count("Out of tolerance"), 3);
-        QCOMPARE(page.count("In tolerance"), 9);
-        QFile csv(dir.filePath("record.csv"));
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(csv.readAll()), r.csv());
+        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const char* expected :
+             {"Record CR-20240305-083015Z-7F3A",
+              "Page 1 of 1",
+              "Card: PCI-RX74-30A",
+              "Base address: 0xE800",
+              "Address: bench card 1",
+              "Readings from: the simulated card",
+              "Run started: 2024-03-05T09:30:00+01:00",
+              "Issued: 2024-03-05T09:40:00+01:00",
+              "Technician: A. Tech",
+              "Reference calibrator: not given",
+              "Host: bench-host",
+              "Program: Settings 1.0",
+              "Calibrator due: 2024-01-31",
+              "Warning: the reference calibrator was past its calibration due date (2024-01-31)",
+              "Decision rule: simple acceptance: the exact mean within the band, no guard band",
+              "2024-03-05T09:31:00+01:00",
+              "0.02393 V",
+              "4.900 counts",
+              "n = 100",
+              "Not in tolerance as left: step 2 as left (not taken)",
+              "-10 s"})
+            QVERIFY2(page.contains(QString::fromUtf8(expected)), expected);
+        // Step 1 found out of tolerance, left in; steps 3 and 4 left in; the check in.
+        QCOMPARE(page.count("Out of tolerance"), 1);
+        QCOMPARE(page.count("In tolerance"), 4);
+        // Time, mean and verdict of the four points not taken, and the overall line.
+        QCOMPARE(page.count("not taken"), 3 * 4 + 1);
+        QCOMPARE(page.count("bipolar"), 3 + 2); // steps 1 and 3 (twice), the check
     }
 
     void unwritableFolderIsReported() {
-        core::CalibrationRecord r;
-        r.start(QDateTime::currentDateTime(), "card", 0x300, false);
-        r.add(1, reading(1, 0), 0);
         QString error;
-        QVERIFY(!core::writeCalibrationRecord(r, "/nonexistent-folder/record.pdf", &error));
+        QVERIFY(!core::writeCalibrationRecord(sampleRecord(), "/nonexistent-folder/record.pdf",
+                                              kIssued, &error));
         QVERIFY(error.startsWith("/nonexistent-folder/record.pdf: "));
     }
 
@@ -393,6 +700,20 @@ private slots:
                 QCOMPARE(at, QPointF(10 + trend[i].ms / 100.0, 25));
                 ++i;
             }
+    }
+
+    void failedPassBreaksTheLine() {
+        // A pass with a failed sample has no reading: no drop to 0 V, and the line breaks.
+        const double nan = std::nan("");
+        const QList<core::TrendPoint> trend{{9800, 1.0}, {9850, nan}, {9900, 1.0}, {9950, 1.0}};
+        const core::StripChartRange range = core::stripChartRange(trend, 10000, 10000, 0.9, 1.1);
+        QVERIFY(!std::isnan(range.low) && !std::isnan(range.high));
+        QVERIFY(range.low > 0.5); // 0 V is not among the readings
+        const QList<QPolygonF> lines =
+            core::stripChartLines(QRectF(0, 0, 100, 50), trend, 10000, 10000, range);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].size(), 1);
+        QCOMPARE(lines[1].size(), 2);
     }
 
     void chartShadesTheBand() {

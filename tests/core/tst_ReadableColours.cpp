@@ -35,7 +35,9 @@ private slots:
                  qPrintable(QString::number(core::contrastRatio(a, b), 'f', 4)));
     }
 
-    void verdictColoursReadable_data() {
+    // The verdict colours (green, red, amber) on the button faces of light and dark desktop
+    // themes: readable, and still the same hue.
+    void verdictHuesReadable_data() {
         QTest::addColumn<QColor>("background");
         QTest::addColumn<bool>("dark");
         QTest::newRow("Fusion light button face") << QColor(0xef, 0xef, 0xef) << false;
@@ -45,18 +47,20 @@ private slots:
         QTest::newRow("black") << QColor(0, 0, 0) << true;
     }
 
-    void verdictColoursReadable() {
+    void verdictHuesReadable() {
         QFETCH(QColor, background);
         QFETCH(bool, dark);
-        for (bool good : {true, false}) {
-            const QColor c = core::verdictColour(good, background);
+        for (const QColor& hue : {QColor(0, 128, 0), QColor(200, 0, 0), QColor(160, 96, 0)}) {
+            const QColor c = core::readableOn(hue, background);
             QVERIFY2(core::contrastRatio(c, background) >= 4.5,
                      qPrintable(c.name() + " on " + background.name()));
             // Light text on a dark face, dark text on a light one.
             QCOMPARE(core::relativeLuminance(c) > core::relativeLuminance(background), dark);
-            // Green stays green and red stays red.
-            QCOMPARE(c.green() > c.red(), good);
+            QVERIFY2(std::abs(c.hue() - hue.hue()) <= 3, qPrintable(c.name())); // the same hue
         }
+        // In-tolerance green on a light face as it was: 4.47 : 1, just too faint.
+        if (background == QColor(0xef, 0xef, 0xef))
+            QVERIFY(core::contrastRatio(QColor(0, 128, 0), background) < 4.5);
     }
 
     // The help text's coloured words on its light grey box: as written they are too faint

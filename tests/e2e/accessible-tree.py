@@ -139,10 +139,13 @@ subprocess.run([sim, "pot", "RP1", "=0.025"], check=True, stdout=subprocess.DEVN
 begin = eventually(10, lambda: one(app, "Begin Calibration", pyatspi.ROLE_PUSH_BUTTON))
 if check("\"Begin Calibration\" is found", begin is not None):
     do_action(begin, "press")
-counts = eventually(10, lambda: one(app, "Reading in counts"))
-volts = eventually(10, lambda: one(app, "Reading in volts"))
-verdict = eventually(10, lambda: one(app, "Verdict"))
-check("the readings and the verdict are found by name", counts and volts and verdict)
+# The wizard's panels appear with its first pass; walking the tree over the bus takes a while
+# on a busy machine.
+counts = eventually(30, lambda: one(app, "Reading in counts"))
+volts = eventually(30, lambda: one(app, "Reading in volts"))
+verdict = eventually(30, lambda: one(app, "Verdict"))
+check("the readings and the verdict are found by name", counts and volts and verdict,
+      f"counts {bool(counts)}, volts {bool(volts)}, verdict {bool(verdict)}")
 if counts and volts and verdict:
     check("\"Reading in counts\" reads 5", eventually(10, lambda: counts.description == "5"),
           counts.description)

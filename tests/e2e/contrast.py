@@ -7,7 +7,8 @@ The state report (see StateReport) gives each visible control's place in device-
 pixels and its text; SCALE turns them into the screenshot's pixels. For each control with a text
 the colour that fills most of it is taken as what lies behind the text, and the colour among
 its pixels that differs most from it (and covers at least a few pixels, so that one stray pixel
-is not taken) as the text's own. Controls that other windows of the program cover are left out.
+is not taken) as the text's own. Controls that other windows of the program cover are left out,
+and so are disabled ones, whose greyed text is exempt.
 Prints one line a text and the worst of the window; exit status 1 when a text is below 4.5 : 1.
 """
 import sys
@@ -50,6 +51,7 @@ def intersects(a, b):
 
 windows = {}
 controls = []
+disabled = set()
 current = None
 with open(report_path, encoding="utf-8") as f:
     for line in f:
@@ -57,6 +59,8 @@ with open(report_path, encoding="utf-8") as f:
         if parts[0] == "window" and len(parts) >= 4:
             windows[parts[1]] = rect_of(parts[3])
             current = parts[1]
+        elif parts[0] == "disabled" and len(parts) >= 2 and current == window_name:
+            disabled.add(parts[1])
         elif parts[0] == "widget" and len(parts) >= 4 and current == window_name:
             text = parts[4] if len(parts) > 4 else ""
             controls.append((parts[1], parts[2], rect_of(parts[3]), text))
@@ -69,7 +73,7 @@ others = [r for n, r in windows.items() if n not in (window_name, "MainForm")]
 worst = None
 results = []
 for name, cls, rect, text in controls:
-    if cls not in TEXT_CLASSES or (not text.strip() and cls != "QMenuBar"):
+    if cls not in TEXT_CLASSES or (not text.strip() and cls != "QMenuBar") or name in disabled:
         continue
     if any(intersects(rect, o) for o in others):
         continue  # under another window of the program

@@ -95,13 +95,25 @@ check "the wizard's Next has the keyboard" eventually 5 focus_on Next
 shot wizard
 keys space
 check "Space on Next goes to step 2" eventually 5 shows CTitle 'Adjust Unipolar Offset RP2'
-way="$(focus_path Tab 3)"
+# Reading order: the wizard's column, then the verdict panel's buttons to the right of the
+# reading (the capture buttons once the reading is steady), then round again.
+sleep 1.5
+way=""
+for _ in $(seq 7); do
+    keys Tab
+    report || break
+    way="$way $(awk '$1 == "focus" { print $2 }' "$SETTINGS_STATE_REPORT")"
+    focus_on Prev && break
+done
 step=$((step + 1))
-if [ "$way" = " Quit Prev Next" ]; then pass "Tab goes Next, Quit, Prev"; else fail "wizard Tab order:$way"; fi
-check "Tab to Prev" tab_to Prev 3
+if echo "$way" | grep -qxE ' Quit( TakeAsFound)?( TakeAsLeft)?( TakeNegativeCheck)? RecordDetails Prev'; then
+    pass "Tab goes Next, Quit, the verdict panel's buttons, Prev:$way"
+else
+    fail "wizard Tab order:$way"
+fi
 keys space
 check "Space on Prev goes back to step 1" eventually 5 shows CTitle 'Adjust Bipolar Offset RP1'
-check "Tab to Quit" tab_to Quit 3
+check "Tab to Quit" tab_to Quit 8
 keys space
 check "Space on Quit ends the wizard" eventually 5 lacks "widget InstPanel"
 check "the keyboard is on no hidden control" bash -c "! grep -qE '^focus [^ ]+ [^ ]+ hidden$' '$SETTINGS_STATE_REPORT'"

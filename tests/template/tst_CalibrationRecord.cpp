@@ -1,14 +1,19 @@
 // The calibration record around the wizard: the verdict panel, the found and left readings
 // across the wizard's moves, the record's button and File entry, and saving it.
 #include "CalibrationCertificate.h"
+#include "ReadableColours.h"
 #include "TBoardImage.h"
 #include "TCalibrationPanel.h"
 #include "TMainForm.h"
+#include "TRecordDetailsForm.h"
 #include "TTrendChart.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -17,10 +22,13 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 
@@ -145,6 +153,7 @@ class tst_CalibrationRecord : public QObject {
 
 private slots:
     void init() {
+        QStandardPaths::setTestModeEnabled(true); // the details form's memory stays apart
         QLocale::setDefault(QLocale::c());
         bench_ = Bench{};
         page_ = std::make_unique<TMainForm>(bench_.ports());
@@ -162,7 +171,7 @@ private slots:
     }
 
     void panelStandsBesideTheReading() {
-        QRect panel, output, board, inst;
+        QRect panel, output, spot, inst;
         bool visibleWithOutput = false;
         runWizard([&](int pass) {
             if (pass == 2) {
@@ -170,7 +179,7 @@ private slots:
                     page_->CalibrationPanel->isVisible() && page_->OutputPanel->isVisible();
                 panel = onPage(page_->CalibrationPanel);
                 output = onPage(page_->OutputPanel);
-                board = onPage(page_->BoardImage1);
+                spot = onPage(page_->CalibrationHighlight);
                 inst = onPage(page_->InstPanel);
                 page_->QuitClick(page_->Quit);
             }
@@ -178,13 +187,20 @@ private slots:
         QVERIFY(visibleWithOutput);
         QCOMPARE(panel.top(), output.top());
         QVERIFY(panel.left() > output.right());
-        QVERIFY2(!panel.intersects(board), "the photograph stays in view");
+        // With its capture buttons it reaches over the photograph's upper right; the
+        // calibration spot stays in view.
+        QVERIFY2(!panel.intersects(spot), "the calibration spot stays in view");
         QVERIFY(!panel.intersects(inst));
-        QVERIFY(panel.right() < page_->width()); // on the restored 831 x 646 window
+        // On the restored 831 x 646 window.
+        QVERIFY(panel.right() < page_->width());
+        QVERIFY(panel.bottom() < page_->centralWidget()->height());
+        for (QWidget* w : page_->CalibrationPanel->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), "every control is named");
         for (QLabel* l : page_->CalibrationPanel->findChildren<QLabel*>()) {
             QVERIFY2(!l->objectName().isEmpty(), "every control is named");
-            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width() || l->wordWrap(),
-                     qPrintable(l->objectName()));
+            for (const QString& line : l->text().split('\n'))
+                QVERIFY2(l->fontMetrics().horizontalAdvance(line) <= l->width() || l->wordWrap(),
+                         qPrintable(l->objectName()));
         }
         QVERIFY(page_->CalibrationPanel->isHidden()); // gone with the reading panel
         QVERIFY(page_->OutputPanel->isHidden());
@@ -197,23 +213,41 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<QString>("noise");
         QTest::addColumn<QString>("tolerance");
-        const QColor green(0, 128, 0), red(200, 0, 0);
+        const QColor green(0, 128, 0), red(200, 0, 0), amber(160, 96, 0);
+        // Noise in volts: counts x 10/2048 V bipolar, x 10/4096 V unipolar.
         QTest::newRow("1: 5 counts, out of the box")
-            << 1 << QList<int>{5, 5, 5, 5, 5} << "Out of tolerance" << red << "Noise: 0.00 counts"
+            << 1 << QList<int>{5, 5, 5, 5, 5} << "Out of tolerance" << red
+            << "Noise: 0.00 counts, 0.00 mV\nSD of single conversions, n = 5"
             << "Tolerance: -0.005 to 0.005 V";
         QTest::newRow("1: -1 count, the band's edge")
             << 1 << QList<int>{0xFFF, 0xFFF, 0xFFF, 0xFFF, 0xFFF} << "In tolerance" << green
-            << "Noise: 0.00 counts"
+            << "Noise: 0.00 counts, 0.00 mV\nSD of single conversions, n = 5"
             << "Tolerance: -0.005 to 0.005 V";
-        QTest::newRow("2: flickering 0 and 1, averaging 0")
-            << 2 << QList<int>{0, 1, 0, 1, 0} << "In tolerance" << green << "Noise: 0.55 counts"
+        // Sum 9: the display's truncated average is 1, in the band; the exact mean 1.8 is not.
+        // SD: squares 4 x 0.04 + 0.64 = 0.8 over 4, 0.45 counts, 2.18 mV.
+        QTest::newRow("1: exact mean 1.8, shown as 1")
+            << 1 << QList<int>{2, 2, 2, 1, 2} << "Out of tolerance" << red
+            << "Noise: 0.45 counts, 2.18 mV\nSD of single conversions, n = 5"
+            << "Tolerance: -0.005 to 0.005 V";
+        // Only one pass read, and it showed 0: the offset may be anywhere below the range.
+        QTest::newRow("2: at 0, the bottom")
+            << 2 << QList<int>{0, 0, 0, 0, 0}
+            << "Cannot judge: the reading is at the bottom of the range" << amber
+            << "Noise: 0.00 counts, 0.00 mV\nSD of single conversions, n = 5"
             << "Tolerance: 0.000 to 0.002 V";
-        QTest::newRow("3: 2029, just out") << 3 << QList<int>{2029, 2029, 2029, 2029, 2029}
-                                           << "Out of tolerance" << red << "Noise: 0.00 counts"
-                                           << "Tolerance: 9.897 to 9.902 V";
-        QTest::newRow("4: 4079, just in") << 4 << QList<int>{4079, 4079, 4079, 4079, 4079}
-                                          << "In tolerance" << green << "Noise: 0.00 counts"
-                                          << "Tolerance: 9.941 to 9.958 V";
+        QTest::newRow("3: 2029, just out")
+            << 3 << QList<int>{2029, 2029, 2029, 2029, 2029} << "Out of tolerance" << red
+            << "Noise: 0.00 counts, 0.00 mV\nSD of single conversions, n = 5"
+            << "Tolerance: 9.897 to 9.902 V";
+        QTest::newRow("4: 4079, just in")
+            << 4 << QList<int>{4079, 4079, 4079, 4079, 4079} << "In tolerance" << green
+            << "Noise: 0.00 counts, 0.00 mV\nSD of single conversions, n = 5"
+            << "Tolerance: 9.941 to 9.958 V";
+        // Sum 20399 is 4079.8 counts, 9.9604 V: truncated to 4079 it would pass.
+        QTest::newRow("4: exact mean 4079.8 (9.9604 V), shown as 4079")
+            << 4 << QList<int>{4080, 4080, 4080, 4080, 4079} << "Out of tolerance" << red
+            << "Noise: 0.45 counts, 1.09 mV\nSD of single conversions, n = 5"
+            << "Tolerance: 9.941 to 9.958 V";
     }
 
     void verdict() {
@@ -225,7 +259,7 @@ private slots:
         QFETCH(QString, tolerance);
         TCalibrationPanel* panel = nullptr;
         QString seen;
-        QColor shown;
+        QColor shown, behind;
         runWizard([&](int pass) {
             panel = page_->CalibrationPanel;
             if (page_->CurrentStep < step) {
@@ -239,23 +273,30 @@ private slots:
                 seen = panel->VerdictLabel->text() + "|" + panel->NoiseLabel->text() + "|" +
                        panel->ToleranceLabel->text();
                 shown = panel->VerdictLabel->palette().color(panel->VerdictLabel->foregroundRole());
+                behind = panel->palette().color(panel->backgroundRole());
                 page_->QuitClick(page_->Quit);
             }
         });
         QCOMPARE(seen, verdict + "|" + noise + "|" + tolerance);
-        QCOMPARE(shown, colour);
+        // The row's hue, deep or light enough to read on the panel in any colour scheme.
+        QVERIFY2(std::abs(shown.hue() - colour.hue()) <= 3, qPrintable(shown.name()));
+        QVERIFY2(core::contrastRatio(shown, behind) >= 4.5,
+                 qPrintable(shown.name() + " on " + behind.name()));
     }
 
     void noiseFigureShownWhole_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<double>("noise");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("en_US, small") << "en_US" << 0.5477 << "Noise: 0.55 counts";
-        QTest::newRow("en_US, thousands") << "en_US" << 2242.93 << "Noise: 2242.93 counts";
-        QTest::newRow("de_DE, thousands") << "de_DE" << 2242.93 << "Noise: 2242,93 counts";
+        // Step 1 is bipolar: 10/2048 V a count.
+        QTest::newRow("en_US, small") << "en_US" << 0.5477 << "Noise: 0.55 counts, 2.67 mV";
+        QTest::newRow("en_US, thousands")
+            << "en_US" << 2242.93 << "Noise: 2242.93 counts, 10951.81 mV";
+        QTest::newRow("de_DE, thousands")
+            << "de_DE" << 2242.93 << "Noise: 2242,93 counts, 10951,81 mV";
         // Two good samples at the ends of the scale: the widest noise there is.
         QTest::newRow("en_US, the widest")
-            << "en_US" << 4095 / std::sqrt(2.0) << "Noise: 2895.60 counts";
+            << "en_US" << 4095 / std::sqrt(2.0) << "Noise: 2895.60 counts, 14138.68 mV";
     }
 
     void noiseFigureShownWhole() {
@@ -265,77 +306,223 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         QWidget companion(page_.get());
         TCalibrationPanel panel(&companion, page_.get());
-        panel.showStep(1);
+        panel.showStep(1, page_->calibrationRecord());
         core::Reading r;
+        r.n = 2;
         r.noise = noise;
         r.verdict = core::Verdict::OutOfTolerance;
-        panel.showReading(r, page_->calibrationRecord().entry(1), 0);
-        QCOMPARE(panel.NoiseLabel->text(), shown);
+        panel.showReading(r, page_->calibrationRecord().entry(1), 0, false);
+        QCOMPARE(panel.NoiseLabel->text(), shown + "\nSD of single conversions, n = 2");
         const QFontMetrics fm(panel.NoiseLabel->font());
-        QVERIFY2(std::max(fm.horizontalAdvance(shown), fm.boundingRect(shown).width()) <=
-                     panel.NoiseLabel->contentsRect().width(),
-                 "not cut");
-        QVERIFY(panel.NoiseLabel->geometry().right() < panel.TrendChart->geometry().left());
+        for (const QString& line : panel.NoiseLabel->text().split('\n'))
+            QVERIFY2(std::max(fm.horizontalAdvance(line), fm.boundingRect(line).width()) <=
+                         panel.NoiseLabel->contentsRect().width(),
+                     qPrintable(line));
+        QVERIFY(2 * fm.height() <= panel.NoiseLabel->contentsRect().height());
+        QVERIFY(panel.NoiseLabel->geometry().top() > panel.TrendChart->geometry().bottom());
     }
 
     void failedSamplesGiveNoVerdict() {
         bench_.stuck = true;
         QString seen;
+        bool capturable = true;
         runWizard([&](int pass) {
             if (pass == 2) {
                 seen = page_->CalibrationPanel->VerdictLabel->text();
+                capturable = page_->CalibrationPanel->TakeAsFound->isEnabled();
                 page_->QuitClick(page_->Quit);
             }
         });
         QCOMPARE(seen, QStringLiteral("No reading"));
-        QCOMPARE(page_->calibrationRecord().entry(1).asLeft.verdict, core::Verdict::NoReading);
+        QVERIFY(!capturable);
+        // Nothing recorded as a number: no capture, and the trend has no point at 0 V.
+        const core::StepEntry& e = page_->calibrationRecord().entry(1);
+        QVERIFY(!e.asFound.taken && !e.asLeft.taken);
+        QVERIFY(!e.trend.isEmpty());
+        for (const core::TrendPoint& t : e.trend)
+            QVERIFY(std::isnan(t.volts));
     }
 
-    void foundAndLeftAcrossTheWizard() {
-        // Step 1 reads 5, then 2; Next; step 2 reads 1; Prev; step 1 reads 0; Quit.
-        const int steps[] = {0, 1, 1, 2, 1};
-        const uint16_t words[] = {0, 5, 2, 1, 0};
-        bool disabledBeforeFirstPass = false;
-        QList<int> stepAtPass;
+    // Runs step `step` with `word(pass)` as every sample for `ms` of passes; returns whether a
+    // capture could be taken after the first second.
+    bool capturableWithin(int step, std::function<uint16_t(int pass)> word, qint64 ms,
+                          std::function<void(int pass)> more = {}) {
+        QElapsedTimer clock;
+        bool enabled = false;
         runWizard([&](int pass) {
-            if (pass == 1)
-                disabledBeforeFirstPass = !page_->SaveCalibrationRecord1->isEnabled();
-            if (pass <= 4)
-                stepAtPass << page_->CurrentStep;
-            bench_.word = [w = words[std::min(pass, 4)]] { return w; };
-            if (pass == 2)
+            if (page_->CurrentStep < step) {
                 page_->NextClick(page_->Next);
-            else if (pass == 3)
-                page_->PrevClick(page_->Prev);
-            else if (pass == 4)
+                return;
+            }
+            if (!clock.isValid())
+                clock.start();
+            bench_.word = [w = word(pass)] { return w; };
+            if (more)
+                more(pass);
+            if (clock.elapsed() > 1100)
+                enabled = enabled || page_->CalibrationPanel->TakeAsFound->isEnabled();
+            if (clock.elapsed() > ms)
                 page_->QuitClick(page_->Quit);
         });
-        QVERIFY(disabledBeforeFirstPass);
-        QCOMPARE(stepAtPass, (QList<int>{steps[1], steps[2], steps[3], steps[4]}));
-        const core::CalibrationRecord& r = page_->calibrationRecord();
-        QCOMPARE(r.entry(1).asFound.counts, 5);
-        QCOMPARE(r.entry(1).asFound.verdict, core::Verdict::OutOfTolerance);
-        QCOMPARE(r.entry(1).asLeft.counts, 0);
-        QCOMPARE(r.entry(1).asLeft.verdict, core::Verdict::InTolerance);
-        QCOMPARE(r.entry(2).asFound.counts, 1);
-        QCOMPARE(r.entry(2).asLeft.counts, 1);
-        QVERIFY(!r.entry(3).measured);
-        QCOMPARE(r.base(), uint16_t(kBase));
-        QCOMPARE(r.card(), QStringLiteral("PCI-RX74-30A Analog Input Card (With FIFOs)"));
-        QVERIFY(!r.simulated()); // the scripted driver does not say it is simulated
-        // The record outlives the wizard: the File entry can save it.
-        QVERIFY(page_->SaveCalibrationRecord1->isEnabled());
+        return enabled;
+    }
 
-        // A restart is a new run: nothing found yet, nothing to save until a step is measured.
-        bool clearedOnRestart = false;
-        runWizard([&](int) {
-            clearedOnRestart = !page_->calibrationRecord().anyMeasured() &&
-                               !page_->SaveCalibrationRecord1->isEnabled();
-            page_->QuitClick(page_->Quit);
+    void capturesNeedASteadySecond_data() {
+        QTest::addColumn<QList<int>>("cycle"); // the word of each pass in turn, -1 a stuck pass
+        QTest::addColumn<bool>("capturable");
+        QTest::newRow("steady at 5") << QList<int>{5} << true;
+        QTest::newRow("1 count either way") << QList<int>{4, 5, 6} << true;
+        // Passes of 0 and 5: their mean 2.5, every one 2.5 counts off.
+        QTest::newRow("0 and 5 in turn") << QList<int>{0, 5} << false;
+        QTest::newRow("a failed pass in every few") << QList<int>{5, 5, 5, 5, -1} << false;
+    }
+
+    void capturesNeedASteadySecond() {
+        QFETCH(QList<int>, cycle);
+        QFETCH(bool, capturable);
+        const bool seen = capturableWithin(
+            1, [&](int pass) { return uint16_t(std::max(0, int(cycle[pass % cycle.size()]))); },
+            1800, [&](int pass) { bench_.stuck = cycle[pass % cycle.size()] < 0; });
+        QCOMPARE(seen, capturable);
+    }
+
+    void stepTwoAtTheBottomIsNeverInTolerance_data() {
+        QTest::addColumn<QList<int>>("cycle"); // the count every sample of a pass reads
+        QTest::addColumn<QString>("verdict");  // after two seconds
+        QTest::addColumn<bool>("everIn");
+        // RP2 at -0.5 V, or the bench out of the box: the reading stays at 0.
+        QTest::newRow("0 only") << QList<int>{0}
+                                << "Cannot judge: the reading is at the bottom of the range"
+                                << false;
+        QTest::newRow("0 and 1") << QList<int>{0, 1, 0} << "In tolerance" << true;
+        QTest::newRow("0, 1 and 2") << QList<int>{0, 1, 2} << "Out of tolerance" << false;
+        QTest::newRow("1 only") << QList<int>{1} << "Out of tolerance" << false;
+    }
+
+    void stepTwoAtTheBottomIsNeverInTolerance() {
+        QFETCH(QList<int>, cycle);
+        QFETCH(QString, verdict);
+        QFETCH(bool, everIn);
+        QStringList seen;
+        bool hint = false;
+        capturableWithin(
+            2, [&](int pass) { return uint16_t(cycle[pass % cycle.size()]); }, 2000,
+            [&](int) {
+                seen << page_->CalibrationPanel->VerdictLabel->text();
+                hint = page_->CalibrationPanel->HintLabel->text().contains("Turn RP2");
+            });
+        QVERIFY(seen.size() > 5);
+        QCOMPARE(seen.last(), verdict);
+        QCOMPARE(seen.contains("In tolerance"), everIn);
+        QCOMPARE(hint, verdict.startsWith("Cannot judge"));
+    }
+
+    // Takes a capture of the present step once its button is enabled; `then` decides at each
+    // pass, returning true when the run is to end.
+    void takeWhenSteady(std::function<bool(int pass)> then) {
+        runWizard([&](int pass) {
+            if (then(pass))
+                page_->QuitClick(page_->Quit);
         });
-        QVERIFY(clearedOnRestart);
-        QCOMPARE(page_->calibrationRecord().entry(1).asFound.counts, 0);
-        QVERIFY(!page_->calibrationRecord().entry(2).measured);
+    }
+
+    void capturesHoldTheSecond() {
+        // Step 1 found at 5 counts, left at 0 after turning RP1.
+        bench_.word = [] { return uint16_t(5); };
+        QDateTime before = QDateTime::currentDateTime();
+        int stage = 0;
+        bool refusedUnsteady = false;
+        takeWhenSteady([&](int) {
+            TCalibrationPanel* panel = page_->CalibrationPanel;
+            if (stage == 0 && panel->TakeAsFound->isEnabled()) {
+                panel->TakeAsFound->click();
+                bench_.word = [] { return uint16_t(0); }; // RP1 turned
+                stage = 1;
+            } else if (stage == 1) {
+                // Just turned: the second holds 5 and 0, not steady; a click does nothing.
+                page_->TakeCaptureClick(core::CapturePoint::AsLeft);
+                refusedUnsteady = !page_->calibrationRecord().entry(1).asLeft.taken &&
+                                  !panel->TakeAsLeft->isEnabled();
+                stage = 2;
+            } else if (stage == 2 && panel->TakeAsLeft->isEnabled()) {
+                panel->TakeAsLeft->click();
+                return true;
+            }
+            return false;
+        });
+        QVERIFY(refusedUnsteady);
+        const core::CalibrationRecord& r = page_->calibrationRecord();
+        const core::Capture& found = r.entry(1).asFound;
+        QVERIFY(found.taken);
+        QCOMPARE(found.meanCounts, 5.0);
+        QCOMPARE(found.sdCounts, 0.0);
+        QCOMPARE(found.verdict, core::Verdict::OutOfTolerance);
+        QVERIFY2(found.n >= 25 && found.n % 5 == 0, "five conversions a pass for a second");
+        QVERIFY(found.at >= before && found.at <= QDateTime::currentDateTime());
+        const core::Capture& left = r.entry(1).asLeft;
+        QVERIFY(left.taken);
+        QCOMPARE(left.meanCounts, 0.0);
+        QCOMPARE(left.verdict, core::Verdict::InTolerance);
+        QVERIFY(left.at >= found.at);
+        QVERIFY(!r.entry(2).asFound.taken);
+        QVERIFY(page_->recordUnsaved());
+        QVERIFY(page_->CalibrationPanel->CapturesLabel->text().contains(
+            "As found: 0.024 V, Out of tolerance"));
+        // The record's own file name carries its id.
+        QVERIFY(r.id().startsWith("CR-"));
+    }
+
+    void negativeCheckAndSummary() {
+        // Step 3: 2027.5 counts in turns of 2027 and 2028, then -9.900 V applied.
+        int stage = 0;
+        QString summary;
+        bool checkOnlyInStep3 = false;
+        takeWhenSteady([&](int pass) {
+            TCalibrationPanel* panel = page_->CalibrationPanel;
+            if (page_->CurrentStep < 3) {
+                checkOnlyInStep3 = panel->TakeNegativeCheck->isHidden();
+                page_->NextClick(page_->Next);
+                return false;
+            }
+            if (stage == 0) {
+                bench_.word = [pass] { return uint16_t(pass % 2 ? 2027 : 2028); };
+                if (panel->TakeAsLeft->isEnabled()) {
+                    panel->TakeAsLeft->click();
+                    stage = 1;
+                }
+            } else if (stage == 1) {
+                bench_.word = [] { return uint16_t(-2028 & 0xFFF); }; // -9.900 V applied
+                if (!panel->TakeNegativeCheck->isEnabled())           // not steady while it changes
+                    stage = 2;
+            } else if (stage == 2 && panel->TakeNegativeCheck->isVisible() &&
+                       panel->TakeNegativeCheck->isEnabled()) {
+                panel->TakeNegativeCheck->click();
+                stage = 3;
+                page_->NextClick(page_->Next);
+                page_->NextClick(page_->Next); // past step 4 to the summary
+                auto* poll = new QTimer(page_.get());
+                connect(poll, &QTimer::timeout, poll, [&, poll] {
+                    if (!page_->CalibrationPanel->SummaryLabel->isVisible())
+                        return; // the rest of step 3's pass first
+                    poll->deleteLater();
+                    poll->stop();
+                    summary = page_->CalibrationPanel->SummaryLabel->text();
+                    page_->QuitClick(page_->Quit);
+                });
+                poll->start(20);
+            }
+            return false;
+        });
+        QVERIFY(checkOnlyInStep3);
+        const core::CalibrationRecord& r = page_->calibrationRecord();
+        QCOMPARE(r.entry(3).asLeft.verdict, core::Verdict::InTolerance);
+        QCOMPARE(r.entry(3).negativeCheck.meanCounts, -2028.0);
+        QCOMPARE(r.entry(3).negativeCheck.verdict, core::Verdict::InTolerance);
+        QVERIFY2(summary.contains("Step 3: -9.900 V check -9.902 V, In tolerance"),
+                 qPrintable(summary));
+        QVERIFY2(summary.contains("Not in tolerance as left: step 1 as left (not taken), step 2 "
+                                  "as left (not taken), step 4 as left (not taken)"),
+                 qPrintable(summary));
     }
 
     void restartWhileRunningStartsANewRecord() {
@@ -346,9 +533,10 @@ private slots:
             else if (pass == 4)
                 page_->QuitClick(page_->Quit);
         });
-        // Found at the restart's first pass (3), not the first run's (1).
-        QCOMPARE(page_->calibrationRecord().entry(1).asFound.counts, 3);
-        QCOMPARE(page_->calibrationRecord().entry(1).asLeft.counts, 4);
+        // The trend holds the restart's passes (3 and 4) only, not the first run's (1).
+        const QList<core::TrendPoint>& trend = page_->calibrationRecord().entry(1).trend;
+        QCOMPARE(trend.size(), 2);
+        QCOMPARE(trend.first().volts, 3 * (10.0 / 2048));
         QVERIFY(!page_->wizardRunning());
     }
 
@@ -420,17 +608,19 @@ private slots:
         QVERIFY(shownAtCompletion);
         QVERIFY2(nothingAfterCancel, "cancelled: nothing written");
         QVERIFY(page_->SaveRecord->isHidden() || !page_->InstPanel->isVisible());
-        QVERIFY2(
-            cancelled.startsWith("SaveRecordDialog|Save Calibration Record|Qt|calibration-0300-"),
-            qPrintable(cancelled));
+        QVERIFY2(cancelled == "SaveRecordDialog|Save Calibration Record|Qt|calibration-" +
+                                  page_->calibrationRecord().id() + ".pdf",
+                 qPrintable(cancelled));
         QVERIFY2(saved.startsWith("SaveRecordDialog|"), qPrintable(saved));
         QFile f(pdf);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QDir(dir.path()).entryList().join(",")));
         QVERIFY(f.read(5) == "%PDF-");
         QFile csv(core::csvPathFor(pdf));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(csv.readAll()), page_->calibrationRecord().csv());
-        QCOMPARE(page_->calibrationRecord().csv().count("\r\n"), 5); // a header and four steps
+        const QStringList rows = QString::fromUtf8(csv.readAll()).split("\r\n");
+        // A header, two points of each of four steps and step 3's check, the last line break.
+        QCOMPARE(rows.size(), 1 + 9 + 1);
+        QVERIFY(rows[1].startsWith(page_->calibrationRecord().id() + ",1,"));
     }
 
     void fileEntrySavesAfterTheWizard() {
@@ -474,7 +664,7 @@ private slots:
         answerQuestion(QMessageBox::Yes, &asked);
         page_->SaveCalibrationRecord1->trigger();
         QVERIFY(asked.startsWith("ReplaceRecordQuestion|x.csv already exists."));
-        QCOMPARE(contents("x.csv"), page_->calibrationRecord().csv());
+        QVERIFY(contents("x.csv").startsWith("record id,step,"));
         QVERIFY(contents("x.pdf").startsWith("%PDF-"));
         // The CSV's name typed: the record keeps its two names, and one question covers both.
         asked.clear();
@@ -491,6 +681,123 @@ private slots:
         QString error;
         QVERIFY(!page_->saveCalibrationRecord("/nonexistent-folder/x.pdf", &error));
         QVERIFY(error.contains("/nonexistent-folder/x.pdf"));
+    }
+
+    // Runs step 1 until As Found can be taken and takes it.
+    void takeOneCapture() {
+        bench_.word = [] { return uint16_t(0); };
+        takeWhenSteady([&](int) {
+            if (!page_->CalibrationPanel->TakeAsFound->isEnabled())
+                return false;
+            page_->CalibrationPanel->TakeAsFound->click();
+            return true;
+        });
+        QVERIFY(page_->recordUnsaved());
+    }
+
+    void unsavedRecordAsked_data() {
+        QTest::addColumn<QString>("action"); // what would drop the record
+        QTest::addColumn<int>("answer");     // the button pressed, 0 when nothing is asked
+        QTest::addColumn<bool>("goesOn");    // the new run starts, or the window closes
+        QTest::newRow("restart, Discard") << "restart" << int(QMessageBox::Discard) << true;
+        QTest::newRow("restart, Cancel") << "restart" << int(QMessageBox::Cancel) << false;
+        QTest::newRow("close, Discard") << "close" << int(QMessageBox::Discard) << true;
+        QTest::newRow("close, Cancel") << "close" << int(QMessageBox::Cancel) << false;
+        QTest::newRow("close, Save") << "close" << int(QMessageBox::Save) << true;
+        QTest::newRow("termination signal: not asked") << "signal" << 0 << true;
+        QTest::newRow("saved already: not asked") << "saved, close" << 0 << true;
+    }
+
+    void unsavedRecordAsked() {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QTemporaryDir dir;
+        takeOneCapture();
+        const QString id = page_->calibrationRecord().id();
+        if (action.startsWith("saved")) {
+            QString error;
+            QVERIFY2(page_->saveCalibrationRecord(dir.filePath("kept.pdf"), &error),
+                     qPrintable(error));
+        }
+        QString asked, saved;
+        if (answer)
+            answerQuestion(QMessageBox::StandardButton(answer), &asked);
+        if (answer == QMessageBox::Save)
+            answerFileDialog(dir.filePath("on-close.pdf"), &saved);
+        bool started = false;
+        if (action == "restart") {
+            runWizard([&](int) {
+                started = true;
+                page_->QuitClick(page_->Quit);
+            });
+            QCOMPARE(started, goesOn);
+            QCOMPARE(page_->calibrationRecord().id() != id, goesOn);
+        } else {
+            if (action == "signal")
+                page_->endOnSignal();
+            else
+                page_->close();
+            QCOMPARE(page_->isHidden(), goesOn);
+        }
+        if (answer) {
+            QVERIFY2(asked == "UnsavedRecordQuestion|The calibration record " + id +
+                                  " has not been saved.\nDo you want to save it?",
+                     qPrintable(asked));
+        } else {
+            QVERIFY2(asked.isEmpty(), qPrintable(asked));
+        }
+        if (answer == QMessageBox::Save) {
+            QVERIFY(QFile::exists(dir.filePath("on-close.pdf")));
+            QVERIFY(QFile::exists(dir.filePath("on-close.csv")));
+        }
+    }
+
+    void noQuestionWithoutCaptures() {
+        runWizard([&](int) { page_->QuitClick(page_->Quit); }); // read, nothing taken
+        QVERIFY(!page_->recordUnsaved());
+        page_->close();
+        QVERIFY(page_->isHidden());
+    }
+
+    void recordDetails() {
+        { QSettings(QStringLiteral("KORVA"), QStringLiteral("Settings")).clear(); }
+        const QDate runDay = QDate::currentDate();
+        core::RecordDetails given;
+        given.technician = "A. Tech";
+        given.calibratorModel = "Reference 9";
+        given.calibratorSerial = "SN 42";
+        given.calibratorDue = runDay.addDays(-1); // yesterday: overdue
+        given.ambient = "23 \u00b0C";
+        given.asset = "ASSET-7";
+        {
+            TRecordDetailsForm form(core::RecordDetails{}, runDay);
+            QCOMPARE(form.details().calibratorDue, QDate()); // not given until ticked
+            QVERIFY(form.OverdueLabel->text().isEmpty());
+            form.TechnicianEdit->setText(given.technician);
+            form.CalibratorModelEdit->setText(given.calibratorModel);
+            form.CalibratorSerialEdit->setText(given.calibratorSerial);
+            form.DueGiven->setChecked(true);
+            form.CalibratorDueEdit->setDate(given.calibratorDue);
+            form.AmbientEdit->setText(given.ambient);
+            form.AssetEdit->setText(given.asset);
+            QCOMPARE(form.OverdueLabel->text(),
+                     QStringLiteral("The calibrator is past its calibration due date."));
+            QCOMPARE(form.details().calibratorDue, given.calibratorDue);
+            TRecordDetailsForm::store(form.details());
+        }
+        const core::RecordDetails kept = TRecordDetailsForm::stored();
+        QCOMPARE(kept.technician, given.technician);
+        QCOMPARE(kept.calibratorModel, given.calibratorModel);
+        QCOMPARE(kept.calibratorSerial, given.calibratorSerial);
+        QCOMPARE(kept.calibratorDue, given.calibratorDue);
+        QCOMPARE(kept.ambient, given.ambient);
+        QCOMPARE(kept.asset, QString()); // the next card has its own
+        // A new run starts with what was kept, and the record knows it is overdue.
+        runWizard([&](int) { page_->QuitClick(page_->Quit); });
+        QCOMPARE(page_->calibrationRecord().details().technician, given.technician);
+        QVERIFY(page_->calibrationRecord().calibratorOverdue());
+        QSettings(QStringLiteral("KORVA"), QStringLiteral("Settings")).clear();
     }
 
     void theSimulatedLibrarySaysSo() {

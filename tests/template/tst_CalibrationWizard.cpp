@@ -2,18 +2,26 @@
 #include "../ModalCloser.h"
 #include "EllipseShape.h"
 #include "StateReport.h"
+#include "TCalibrationPanel.h"
+#include "TCardChooser.h"
 #include "TMainForm.h"
+#include "TSetupSupporter.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <deque>
 #include <functional>
 
@@ -139,7 +147,56 @@ struct ScriptedCard {
     }
 };
 
+// Cards at their own bases that convert at once; it keeps the port of every operation. The
+// wizard's first pass ends the run with Quit.
+struct CardRack {
+    struct Card {
+        uint32_t deviceId;
+        uint32_t base;
+        const char* address;
+    };
+    QList<Card> cards;
+    QList<uint32_t> ports; // of every read and write but the start-up check's
+    std::function<void()> onPassStart;
+
+    DriverPorts ports_() {
+        DriverPorts d;
+        d.OutPortB = [this](uint32_t p, uint32_t v) {
+            ports << p;
+            if (v == 0x48 && onPassStart)
+                onPassStart();
+            return uint16_t(v);
+        };
+        d.OutPort = [this](uint32_t p, uint32_t v) {
+            ports << p;
+            return uint16_t(v);
+        };
+        d.InPortB = [this](uint32_t p) -> uint16_t {
+            if (p == 0x61)
+                return 0x20;
+            ports << p;
+            return 0x80;
+        };
+        d.InPort = [this](uint32_t p) -> uint16_t {
+            ports << p;
+            return 0x80;
+        };
+        d.QueryCardInfo = [this](int32_t i, uint32_t* id, uint32_t* base, uint32_t*, uint8_t*) {
+            if (i < 0 || i >= cards.size())
+                return 0u;
+            *id = cards[i].deviceId;
+            *base = cards[i].base;
+            return 1u;
+        };
+        d.CardAddress = [this](int32_t i) { return std::string(cards.value(i).address); };
+        d.IsSimulated = [] { return false; };
+        return d;
+    }
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(CardRack::Card)
 
 class tst_CalibrationWizard : public QObject {
     Q_OBJECT
@@ -169,6 +226,7 @@ private slots:
         card_ = ScriptedCard{};
         page_ = std::make_unique<TMainForm>(card_.ports());
         page_->CardBase = kBase;
+        page_->CalibCard.base = kBase; // a pass outside a run uses the card a run would choose
         card_.ops.clear();
     }
 
@@ -319,6 +377,7 @@ private slots:
         using namespace std::chrono;
         page_ = std::make_unique<TMainForm>(card_.portsOnAFakeClock());
         page_->CardBase = kBase;
+        page_->CalibCard.base = kBase; // a pass outside a run uses the card a run would choose
         runStep(step);
         runStep(step);
         QCOMPARE(card_.waits.size(), 2);
@@ -501,6 +560,159 @@ private slots:
         const int passes = card_.passes;
         page_->CalibButtonClick(page_->CalibButton); // ending: no wizard starts again
         QCOMPARE(card_.passes, passes);
+    }
+
+    // The cards as the installed-cards list finds them; the wizard's registers are those of the
+    // card chosen ("enter": the one preselected), or of the one card when nothing is asked.
+    void chosenCard_data() {
+        QTest::addColumn<QList<CardRack::Card>>("cards");
+        QTest::addColumn<QString>("answer"); // "enter", "row N", "cancel"; empty: not asked
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<int>("preselected");
+        QTest::addColumn<uint32_t>("base"); // 0: no run
+        const CardRack::Card a{0xACA9, 0xE800, "0000:03:00.0"};
+        const CardRack::Card b{0xACA8, 0x0300, "0000:04:02.0"};
+        const CardRack::Card foreign{0x1234, 0x0500, "0000:05:00.0"};
+        const QStringList both{"PCI-RX74-30A, Base Address: E800, PCI 0000:03:00.0",
+                               "PCI-RX74-30, Base Address: 0300, PCI 0000:04:02.0"};
+        QTest::newRow("one card: nothing asked")
+            << QList{a} << QString() << QStringList() << -1 << 0xE800u;
+        QTest::newRow("one card beside a foreign device: nothing asked")
+            << QList{foreign, a} << QString() << QStringList() << -1 << 0xE800u;
+        QTest::newRow("two cards, the second chosen")
+            << QList{b, a} << "row 1" << QStringList{both[1], both[0]} << 1 << 0xE800u;
+        QTest::newRow("two cards, the first chosen")
+            << QList{a, b} << "row 0" << both << 1 << 0xE800u;
+        QTest::newRow("two cards, Enter keeps the card identified last")
+            << QList{a, b} << "enter" << both << 1 << 0x0300u;
+        QTest::newRow("two cards, cancelled") << QList{a, b} << "cancel" << both << 1 << 0u;
+    }
+
+    void chosenCard() {
+        QFETCH(QList<CardRack::Card>, cards);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, offered);
+        QFETCH(int, preselected);
+        QFETCH(uint32_t, base);
+        CardRack rack;
+        rack.cards = cards;
+        page_ = std::make_unique<TMainForm>(rack.ports_());
+        for (int i = 0; i < cards.size(); ++i) // as the installed-cards list asks
+            page_->SetSupGetCardString(page_->SetSup, i);
+        rack.onPassStart = [&] { page_->QuitClick(page_->Quit); };
+
+        QStringList shown;
+        int shownSelected = -2;
+        int asked = 0;
+        QTimer answering;
+        answering.setInterval(5);
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto* chooser = qobject_cast<TCardChooser*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->isVisible())
+                return;
+            ++asked;
+            shown.clear();
+            for (int row = 0; row < chooser->CardList->count(); ++row)
+                shown << chooser->CardList->item(row)->text();
+            shownSelected = chooser->CardList->currentRow();
+            if (answer == "enter") {
+                QTest::keyClick(chooser->focusWidget() ? chooser->focusWidget() : chooser,
+                                Qt::Key_Return);
+            } else if (answer.startsWith("row ")) {
+                chooser->CardList->setCurrentRow(answer.mid(4).toInt());
+                chooser->OkButton->click();
+            } else {
+                chooser->CancelButton->click();
+            }
+        });
+        answering.start();
+        page_->show();
+        page_->CalibButtonClick(page_->CalibButton);
+        answering.stop();
+
+        QCOMPARE(asked, answer.isEmpty() ? 0 : 1);
+        QCOMPARE(shown, offered);
+        if (!answer.isEmpty())
+            QCOMPARE(shownSelected, preselected);
+        if (base == 0) {
+            QVERIFY(rack.ports.isEmpty()); // cancelled: no port touched
+            QVERIFY(!page_->wizardRunning());
+            return;
+        }
+        QCOMPARE(page_->CalibCard.base, uint16_t(base));
+        QVERIFY(!rack.ports.isEmpty());
+        for (uint32_t port : rack.ports) // +0, +2 and +4 of the chosen card only
+            QVERIFY2(port == base || port == base + 2 || port == base + 4,
+                     qPrintable(QString::number(port, 16)));
+    }
+
+    // On the simulated library: the card identified at start-up is taken off the bench
+    // ("kordrv-sim cards"); a new run on it reads nothing, shows "A/D FAILURE" and never a
+    // verdict. The same run on the card still there gives one, so the panel is read right.
+    void aCardTakenOffTheBenchGivesNoVerdict_data() {
+        QTest::addColumn<QByteArray>("benchAtTheRun");
+        QTest::addColumn<bool>("verdictExpected");
+        QTest::newRow("the card still there") << QByteArray("card 0xACA9 0xE800\n") << true;
+        QTest::newRow("no card on the bench") << QByteArray("# no card\n") << false;
+        QTest::newRow("another card only") << QByteArray("card 0xACA9 0x0300\n") << false;
+    }
+
+    void aCardTakenOffTheBenchGivesNoVerdict() {
+        QFETCH(QByteArray, benchAtTheRun);
+        QFETCH(bool, verdictExpected);
+        QTemporaryDir dir;
+        const QString bench = dir.filePath("bench");
+        const QByteArray saved = qgetenv("KORDRV_SIM_STATE");
+        qputenv("KORDRV_SIM_STATE", bench.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("KORDRV_SIM_STATE", saved); });
+        const auto write = [&](const QByteArray& text) {
+            QFile f(bench + ".new"); // replaced in one step, as kordrv-sim does
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(text + "input 0\npot RP1 0\npot RP2 0\npot RP3 0\nnoise 0\n") > 0);
+            QVERIFY(f.flush());
+            f.close();
+            QVERIFY(std::rename(qPrintable(bench + ".new"), qPrintable(bench)) == 0);
+        };
+        write("card 0xACA9 0xE800\n"); // 0 V in, no offset: step 1 reads 0, in tolerance
+        page_ = std::make_unique<TMainForm>(linkedDriver());
+        QCOMPARE(page_->SetSupGetCardString(page_->SetSup, 0).section("\r\n", 1),
+                 QStringLiteral("Base Address: E800 (simulated)"));
+        write(benchAtTheRun);
+
+        QStringList verdicts;
+        bool failureShown = false;
+        QElapsedTimer running;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!page_->wizardRunning())
+                return;
+            if (page_->CTitle->text() == QStringLiteral("A/D FAILURE"))
+                failureShown = true;
+            const QString verdict =
+                page_->CalibrationPanel ? page_->CalibrationPanel->VerdictLabel->text() : QString();
+            if (!verdict.isEmpty() && (verdicts.isEmpty() || verdicts.last() != verdict))
+                verdicts << verdict;
+            // Two passes at least: a failed pass takes 5 x 65,536 status reads.
+            if (running.elapsed() > 3000 ||
+                (verdictExpected && verdicts.contains(QStringLiteral("In tolerance"))))
+                page_->QuitClick(page_->Quit);
+        });
+        watch.start();
+        page_->show();
+        running.start();
+        page_->CalibButtonClick(page_->CalibButton);
+        watch.stop();
+        if (verdictExpected) {
+            QVERIFY2(verdicts.contains(QStringLiteral("In tolerance")),
+                     qPrintable(verdicts.join('|')));
+            QVERIFY(!failureShown);
+        } else {
+            QVERIFY(failureShown);
+            QVERIFY2(!verdicts.isEmpty(), "no pass was shown");
+            for (const QString& v : verdicts) // "No reading", never a verdict
+                QVERIFY2(v == QStringLiteral("No reading"), qPrintable(verdicts.join('|')));
+        }
     }
 
     void refusedWithoutAnIdentifiedCard() {

@@ -72,6 +72,32 @@ private slots:
             QCOMPARE(text.indexOf("Analog"), 14); // "Analog" is the 15th character in both
     }
 
+    // On the simulated card the list says so after the base address; the texts stay as they
+    // are for a real card and for a library that cannot say.
+    void simulatedSaysSo_data() {
+        QTest::addColumn<int>("simulated"); // -1: the library cannot say
+        QTest::addColumn<QString>("text");
+        QTest::newRow("simulated") << 1
+                                   << "PCI-RX74-30A  Analog Input Card (With FIFOs)\r\nBase "
+                                      "Address: E800 (simulated)";
+        QTest::newRow("real") << 0
+                              << "PCI-RX74-30A  Analog Input Card (With FIFOs)\r\nBase Address: "
+                                 "E800";
+        QTest::newRow("cannot say")
+            << -1 << "PCI-RX74-30A  Analog Input Card (With FIFOs)\r\nBase Address: E800";
+    }
+
+    void simulatedSaysSo() {
+        QFETCH(int, simulated);
+        QFETCH(QString, text);
+        DriverPorts d = withCards({{true, 0xACA9, 0xE800}, {true, 0x1111, 0x200}});
+        if (simulated >= 0)
+            d.IsSimulated = [simulated] { return simulated == 1; };
+        TMainForm page(d);
+        QCOMPARE(page.SetSupGetCardString(page.SetSup, 0), text);
+        QCOMPARE(page.SetSupGetCardString(page.SetSup, 1), QString()); // not of the family
+    }
+
     void theLastSuccessfulQueryDecides() {
         TMainForm page(withCards({{true, 0xACA8, 0x300}, {true, 0x9999, 0x500}, {false, 0, 0}}));
         QVERIFY(!page.SetSupGetCardString(page.SetSup, 0).isEmpty());

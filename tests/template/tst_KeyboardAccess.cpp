@@ -1,6 +1,7 @@
 // The card page without a pointer: the popups' keyboard order, Space on a jumper, the focus
 // frame, Escape, and the wizard's buttons.
 #include "TBoardHighlight.h"
+#include "TCalibrationPanel.h"
 #include "THelpForm.h"
 #include "TMainForm.h"
 #include "TPopupForm.h"
@@ -242,7 +243,8 @@ private slots:
     void wizardButtonsByKeyboard() {
         page_->CardBase = 0x300;
         QStringList order;
-        bool focusHidden = false;
+        QList<QWidget*> between; // reached between Quit and Prev
+        QStringList unusable;    // focused while hidden or disabled
         int passes = 0;
         QTimer poll;
         poll.setInterval(20);
@@ -251,25 +253,43 @@ private slots:
                 return;
             QWidget* page = page_.get();
             order << nameOf(page->focusWidget()); // where the wizard put it
-            for (int i = 0; i < 3; ++i) {
+            // Round once: from Next to Prev.
+            while (order.size() < 15 && (order.size() == 1 || order.last() != "Prev")) {
                 key(page, Qt::Key_Tab);
                 order << nameOf(page->focusWidget());
+                QWidget* f = page->focusWidget();
+                if (f && (!f->isVisible() || !f->isEnabled()))
+                    unusable << nameOf(f);
+                if (order.size() > 2 && order.last() != "Prev")
+                    between << f;
             }
             // Quit by the keyboard: Tab to it and press Space.
-            while (nameOf(page->focusWidget()) != "Quit" && order.size() < 10) {
+            for (int i = 0; i < 15 && nameOf(page->focusWidget()) != "Quit"; ++i)
                 key(page, Qt::Key_Tab);
-                order << nameOf(page->focusWidget());
-            }
             key(page, Qt::Key_Space);
         });
         poll.start();
         page_->CalibButtonClick(page_->CalibButton);
         poll.stop();
-        QCOMPARE(order.mid(0, 4), (QStringList{"Next", "Quit", "Prev", "Next"}));
+        QVERIFY2(order.size() >= 3, qPrintable(order.join(' ')));
+        QCOMPARE(order.mid(0, 2), (QStringList{"Next", "Quit"}));
+        QCOMPARE(order.last(), QStringLiteral("Prev"));
+        // In between, the verdict panel's buttons to the right, in reading order: top to
+        // bottom, left to right on a row.
+        QVERIFY(!between.isEmpty());
+        QVERIFY2(unusable.isEmpty(), qPrintable(unusable.join(' ')));
+        for (int i = 0; i < between.size(); ++i) {
+            QWidget* w = between[i];
+            QVERIFY2(page_->CalibrationPanel->isAncestorOf(w), qPrintable(nameOf(w)));
+            if (i > 0) {
+                const QPoint a = between[i - 1]->pos(), b = w->pos();
+                QVERIFY2(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()),
+                         qPrintable(order.join(' ')));
+            }
+        }
         QCOMPARE(page_->CurrentStep, 6); // Quit pressed from the keyboard ended the wizard
         QWidget* f = QApplication::focusWidget();
-        focusHidden = f && !f->isVisible();
-        QVERIFY2(!focusHidden, qPrintable(nameOf(f)));
+        QVERIFY2(!f || f->isVisible(), qPrintable(nameOf(f)));
         QWidget* kept = page_->focusWidget();
         QVERIFY2(!kept || kept->isVisible(), qPrintable(nameOf(kept)));
     }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -136,6 +137,15 @@ private:
     kordrv::CardScan scan_;
 };
 
+uint32_t copyText(const std::string& text, char* buffer, uint32_t size) {
+    if (buffer && size > 0) {
+        const size_t n = std::min<size_t>(text.size(), size - 1);
+        text.copy(buffer, n);
+        buffer[n] = '\0';
+    }
+    return uint32_t(text.size());
+}
+
 Hardware& hw() {
     static Hardware h;
     return h;
@@ -191,6 +201,14 @@ uint32_t QueryCardInfo(int32_t cardIndex, uint32_t* deviceId, uint32_t* base, ui
     if (base)
         *base = f.base;
     return 1;
+}
+
+uint32_t KordrvCardAddress(int32_t cardIndex, char* buffer, uint32_t size) {
+    std::lock_guard lock(hw().mutex);
+    hw().ensureScanned();
+    if (cardIndex < 0 || size_t(cardIndex) >= hw().cards.size())
+        return 0;
+    return copyText(hw().cards[size_t(cardIndex)].function->address, buffer, size);
 }
 
 uint16_t InPortB(uint32_t port) {

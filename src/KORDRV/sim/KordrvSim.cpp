@@ -1,6 +1,6 @@
-// Simulated build of the driver library: a virtual PCI-RX74-30(A) with a 12-bit converter whose
-// analog side (input voltage, offset and gain trimmed by RP1..RP3, noise) comes from the bench
-// state file.
+// Simulated build of the driver library: virtual PCI-RX74-30(A) cards with a 12-bit converter
+// each, whose analog side (input voltage, offset and gain trimmed by RP1..RP3, noise) comes from
+// the bench state file, for every card alike or for one card on its own.
 #include "BenchState.h"
 #include "KORDRV.h"
 
@@ -39,6 +39,11 @@ public:
 
     void refresh() {
         const std::string path = kordrv::benchPath();
+        if (path.empty() && !homeless_) {
+            homeless_ = true;
+            std::fprintf(stderr, "libKORDRV (simulated): no home folder and no KORDRV_SIM_STATE: "
+                                 "the default bench applies\n");
+        }
         const FileStamp stamp = stampOf(path);
         if (loaded && stamp == stamp_ && path == path_)
             return;
@@ -91,14 +96,16 @@ public:
         bench = good;
     }
 
-    const kordrv::BenchCard* cardAt(uint32_t port, uint32_t& offset) const {
-        for (const auto& c : bench.cards) {
+    // The bench card whose window holds `port`, by its position; -1 for none.
+    int cardAt(uint32_t port, uint32_t& offset) const {
+        for (size_t k = 0; k < bench.cards.size(); ++k) {
+            const kordrv::BenchCard& c = bench.cards[k];
             if (port >= c.base && port < c.base + kWindowSize) {
                 offset = port - c.base;
-                return &c;
+                return int(k);
             }
         }
-        return nullptr;
+        return -1;
     }
 
     uint16_t read(uint32_t port, bool word) {
@@ -106,17 +113,20 @@ public:
         if (bench.driverMissing)
             return KORDRV_NO_DRIVER;
         uint32_t offset = 0;
-        const kordrv::BenchCard* card = cardAt(port, offset);
-        if (!card) {
+        const int card = cardAt(port, offset);
+        if (card < 0) {
             if (port == kSpeakerPort && !word)
                 return 0x20;
-            return word ? 0xFFFF : 0xFF;
+            // Nothing answers here: read as a failed read of the hardware build does, status
+            // bit clear, so that a card taken off the bench is never read as a working one.
+            return KORDRV_NO_DRIVER;
         }
-        CardRegisters& r = regs[card->base];
-        const uint16_t lo = registerByte(r, offset);
+        const kordrv::Analog analog = bench.analogOf(size_t(card));
+        CardRegisters& r = regs[bench.cards[size_t(card)].base];
+        const uint16_t lo = registerByte(r, analog, offset);
         if (!word)
             return lo;
-        return uint16_t(lo | (registerByte(r, offset + 1) << 8));
+        return uint16_t(lo | (registerByte(r, analog, offset + 1) << 8));
     }
 
     void write(uint32_t port, uint32_t value, bool word) {
@@ -124,14 +134,14 @@ public:
         if (bench.driverMissing)
             return;
         uint32_t offset = 0;
-        const kordrv::BenchCard* card = cardAt(port, offset);
-        if (!card)
+        const int card = cardAt(port, offset);
+        if (card < 0)
             return;
-        CardRegisters& r = regs[card->base];
+        CardRegisters& r = regs[bench.cards[size_t(card)].base];
         switch (offset) {
         case 0:
         case 1:
-            startConversion(r);
+            startConversion(r, bench.analogOf(size_t(card)));
             break;
         case 2:
             r.range = word ? uint16_t(value) : uint16_t((r.range & 0xFF00) | (value & 0xFF));
@@ -153,6 +163,7 @@ private:
     kordrv::BenchState good; // the last bench read in full from the current file
     bool haveGood = false;
     ino_t goodIno = 0;
+    bool homeless_ = false; // said once that there is no home folder for the bench
 
     struct FileStamp {
         bool exists = false;
@@ -170,13 +181,14 @@ private:
         return {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     }
 
-    bool finished(const CardRegisters& r) const {
-        if (bench.converterStuck)
+    static bool finished(const CardRegisters& r, const kordrv::Analog& analog) {
+        if (analog.converterStuck)
             return false;
         return !r.started || Clock::now() - r.startedAt >= kConversionTime;
     }
 
-    uint16_t registerByte(const CardRegisters& r, uint32_t offset) const {
+    static uint16_t registerByte(const CardRegisters& r, const kordrv::Analog& analog,
+                                 uint32_t offset) {
         switch (offset) {
         case 0:
             return r.result & 0xFF;
@@ -187,27 +199,27 @@ private:
         case 3:
             return r.range >> 8;
         case 4:
-            return uint16_t((finished(r) ? 0x80 : 0x00) | (r.control & 0x7F));
+            return uint16_t((finished(r, analog) ? 0x80 : 0x00) | (r.control & 0x7F));
         default:
             return 0;
         }
     }
 
-    void startConversion(CardRegisters& r) {
+    void startConversion(CardRegisters& r, const kordrv::Analog& a) {
         r.started = true;
         r.startedAt = Clock::now();
         const bool unipolar = (r.range & 0x4) != 0;
-        const double gain = 1.0 + bench.pots[int(kordrv::Pot::RP3)];
+        const double gain = 1.0 + a.pots[int(kordrv::Pot::RP3)];
         // A normal distribution needs a positive deviation: no noise draws nothing.
         double jitter = 0.0;
-        if (bench.noiseCounts > 0)
-            jitter = std::normal_distribution<double>(0.0, bench.noiseCounts)(rng);
+        if (a.noiseCounts > 0)
+            jitter = std::normal_distribution<double>(0.0, a.noiseCounts)(rng);
         if (unipolar) {
-            const double v = (bench.inputVolts + bench.pots[int(kordrv::Pot::RP2)]) * gain;
+            const double v = (a.inputVolts + a.pots[int(kordrv::Pot::RP2)]) * gain;
             const long code = std::clamp(std::lround(v / (10.0 / 4096) + jitter), 0L, 4095L);
             r.result = uint16_t(code);
         } else {
-            const double v = (bench.inputVolts + bench.pots[int(kordrv::Pot::RP1)]) * gain;
+            const double v = (a.inputVolts + a.pots[int(kordrv::Pot::RP1)]) * gain;
             const long code = std::clamp(std::lround(v / (20.0 / 4096) + jitter), -2048L, 2047L);
             r.result = uint16_t(code) & 0x0FFF; // 12-bit two's complement, upper bits clear
         }
@@ -219,6 +231,15 @@ private:
     std::map<uint32_t, CardRegisters> regs;
     std::mt19937 rng{12345};
 };
+
+uint32_t copyText(const std::string& text, char* buffer, uint32_t size) {
+    if (buffer && size > 0) {
+        const size_t n = std::min<size_t>(text.size(), size - 1);
+        text.copy(buffer, n);
+        buffer[n] = '\0';
+    }
+    return uint32_t(text.size());
+}
 
 Simulator& sim() {
     static Simulator s;
@@ -246,6 +267,15 @@ uint32_t QueryCardInfo(int32_t cardIndex, uint32_t* deviceId, uint32_t* base, ui
     if (base)
         *base = b.cards[size_t(cardIndex)].base;
     return 1;
+}
+
+uint32_t KordrvCardAddress(int32_t cardIndex, char* buffer, uint32_t size) {
+    std::lock_guard lock(sim().mutex);
+    sim().refresh();
+    const auto& b = sim().bench;
+    if (b.driverMissing || cardIndex < 0 || size_t(cardIndex) >= b.cards.size())
+        return 0;
+    return copyText(std::to_string(cardIndex + 1), buffer, size);
 }
 
 uint16_t InPortB(uint32_t port) {
