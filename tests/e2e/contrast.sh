@@ -18,7 +18,7 @@ measure() {
     local png="$art/$palette/$1.png"
     import -window root "$png" 2>/dev/null
     cp "$SETTINGS_STATE_REPORT" "$art/$palette/$1.txt"
-    if /usr/bin/python3 "$here/contrast.py" "$png" "$SETTINGS_STATE_REPORT" "$2" 1 "$palette $1"; then
+    if /usr/bin/python3 "$here/contrast.py" "$png" "$SETTINGS_STATE_REPORT" "$2" "${QT_SCALE_FACTOR:-1}" "$palette $1"; then
         pass "$palette $1: every text at least 4.5 : 1"
     else
         fail "$palette $1: a text below 4.5 : 1"
