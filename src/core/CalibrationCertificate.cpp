@@ -204,8 +204,8 @@ private:
                     targetText(t, QStringLiteral(".")) + QStringLiteral("\n") +
                         toleranceText(t, QStringLiteral(".")) +
                         QStringLiteral(" (%1 to %2 counts)").arg(t.lowCounts).arg(t.highCounts) +
-                        QStringLiteral("\n\u00b1") + dot(t.resolutionVolts() * 1000, 2) +
-                        QStringLiteral(" mV (\u00bd count)"),
+                        QStringLiteral("\n\u00b1") + dot(t.resolutionVolts(), 5) +
+                        QStringLiteral(" V (\u00bd count)"),
                     pointName(point),
                     c.taken ? isoTime(c.at) : QStringLiteral("not taken"),
                     pointCell(step, point),

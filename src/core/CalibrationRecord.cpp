@@ -40,8 +40,14 @@ QString makeRecordId(const QDateTime& when, quint32 random) {
 QString isoTime(const QDateTime& t) {
     if (!t.isValid())
         return QStringLiteral("not taken");
-    // A local time on its own says nothing about when it was: give its offset from UTC.
-    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+    // A local time on its own says nothing about when it was: give its offset from UTC, as
+    // +00:00 too rather than Z, so that every time reads alike.
+    QString s = t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+    if (s.endsWith(QLatin1Char('Z'))) {
+        s.chop(1);
+        s += QStringLiteral("+00:00");
+    }
+    return s;
 }
 
 const StepTolerance& pointTolerance(int step, CapturePoint point) {

@@ -11,6 +11,8 @@ void RecentReadings::restart(qint64 ms) {
 
 void RecentReadings::add(qint64 ms, std::span<const int> goodSamples, int failedSamples,
                          int shownCounts) {
+    if (ms - (passes_.isEmpty() ? enteredMs_ : passes_.last().ms) > kPauseMs)
+        restart(ms);
     passes_.append(
         {ms, QList<int>(goodSamples.begin(), goodSamples.end()), failedSamples, shownCounts});
     qsizetype old = 0;

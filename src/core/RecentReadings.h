@@ -16,10 +16,14 @@ public:
     static constexpr qint64 kWindowMs = 1000;
     // A reading further than this from the mean of the second's readings is not steady.
     static constexpr double kSteadyCounts = 2.0;
+    // Passes further apart than this were held up (a dialog open, the program busy): the
+    // second starts again, as the readings before the pause say nothing about those after it.
+    static constexpr qint64 kPauseMs = 500;
 
     // The step is entered (again) at `ms`: nothing read yet.
     void restart(qint64 ms);
-    // One pass at `ms`: its good samples, how many failed, and the whole counts it showed.
+    // One pass at `ms`: its good samples, how many failed, and the whole counts it showed. After
+    // a pause the second starts again with it.
     void add(qint64 ms, std::span<const int> goodSamples, int failedSamples, int shownCounts);
 
     // A full second has been read since the step was entered, no sample of it failed, and the

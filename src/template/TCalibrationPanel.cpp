@@ -163,10 +163,15 @@ TCalibrationPanel::TCalibrationPanel(QWidget* companion, QWidget* parent)
         QStringLiteral("Turn RP2 until the value flickers between 0.000 and 0.003.");
     HintLabel->setGeometry(kMargin, y, inner, wrappedHeight(fm, hint, inner) + 2);
     y += HintLabel->height() + 2;
-    // The capture buttons side by side, each as wide as its caption needs.
+    // The capture buttons side by side, each as wide as its caption needs; one that would
+    // reach past the panel starts a new row.
     int x = kMargin;
     for (QPushButton* b : {TakeAsFound, TakeAsLeft, TakeNegativeCheck}) {
         const int bw = QFontMetrics(b->font()).horizontalAdvance(b->text()) + 16;
+        if (x > kMargin && x + bw > width - kMargin) {
+            x = kMargin;
+            y += 25 + 4;
+        }
         b->setGeometry(x, y, bw, 25);
         x += bw + 6;
     }
@@ -252,9 +257,9 @@ void TCalibrationPanel::showStep(int step, const core::CalibrationRecord& record
         const int inner = width() - 2 * kMargin;
         const int h = SummaryLabel->heightForWidth(inner);
         SummaryLabel->setGeometry(kMargin, top, inner, h);
-        const int y = std::max(top + h + 4, RecordDetails->y());
+        const int y = top + h + 4;
         RecordDetails->move(RecordDetails->x(), y);
-        resize(width(), std::max(stepHeight_, y + RecordDetails->height() + kMargin));
+        resize(width(), y + RecordDetails->height() + kMargin);
         return;
     }
     const core::StepTolerance* t = core::stepTolerance(step);

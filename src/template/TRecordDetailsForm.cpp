@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,10 @@ TRecordDetailsForm::TRecordDetailsForm(const core::RecordDetails& details, const
     CalibratorDueEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     CalibratorDueEdit->setCalendarPopup(true);
     CalibratorDueEdit->setEnabled(DueGiven->isChecked());
+    // The whole date, whatever the font and scale: its own size hint leaves the year cut.
+    CalibratorDueEdit->setMinimumWidth(
+        QFontMetrics(CalibratorDueEdit->font()).horizontalAdvance(QStringLiteral("8888-88-88")) +
+        CalibratorDueEdit->sizeHint().height() + 16);
     OverdueLabel = new QLabel(this);
     OverdueLabel->setObjectName(QStringLiteral("OverdueLabel"));
     QPalette red = OverdueLabel->palette();

@@ -377,6 +377,8 @@ private slots:
         QCOMPARE(core::isoTime(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15), QTimeZone(-21600))),
                  QStringLiteral("2024-03-05T09:30:15-06:00"));
         QCOMPARE(core::isoTime(QDateTime()), QStringLiteral("not taken"));
+        QCOMPARE(core::isoTime(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15), QTimeZone::utc())),
+                 QStringLiteral("2024-03-05T09:30:15+00:00"));
         // The program's own times are local: they too carry their offset (Chicago in March,
         // before daylight saving, is UTC-6).
         const QByteArray tz = qgetenv("TZ");

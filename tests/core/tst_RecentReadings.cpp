@@ -52,6 +52,39 @@ private slots:
         QCOMPARE(r.steady(now), steady);
     }
 
+    void aPauseStartsTheSecondAgain_data() {
+        // Passes every 50 ms until 600 ms, then none until `resume` (a dialog was open), then
+        // every 50 ms until `now`.
+        QTest::addColumn<qint64>("resume");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("steady");
+        QTest::addColumn<int>("n"); // conversions of the passes after now - 1000 ms
+        // 350..1300: 20 passes.
+        QTest::newRow("no pause") << qint64(650) << qint64(1300) << true << 100;
+        // 350..600 and 1100..1300: 11 passes.
+        QTest::newRow("500 ms: no pause yet") << qint64(1100) << qint64(1300) << true << 55;
+        QTest::newRow("2 s, then one pass") << qint64(2600) << qint64(2600) << false << 5;
+        QTest::newRow("2 s, then half a second") << qint64(2600) << qint64(3100) << false << 55;
+        // 2650..3600: 20 passes.
+        QTest::newRow("2 s, then a second") << qint64(2600) << qint64(3600) << true << 100;
+    }
+
+    void aPauseStartsTheSecondAgain() {
+        QFETCH(qint64, resume);
+        QFETCH(qint64, now);
+        QFETCH(bool, steady);
+        QFETCH(int, n);
+        core::RecentReadings r;
+        r.restart(0);
+        const QList<int> samples{7, 7, 7, 7, 7};
+        for (qint64 ms = 50; ms <= 600; ms += 50)
+            r.add(ms, samples, 0, 7);
+        for (qint64 ms = resume; ms <= now; ms += 50)
+            r.add(ms, samples, 0, 7);
+        QCOMPARE(r.steady(now), steady);
+        QCOMPARE(r.stats().n, n);
+    }
+
     void captureIsTheWholeSecond() {
         core::RecentReadings r;
         r.restart(0);

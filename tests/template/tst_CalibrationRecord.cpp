@@ -343,25 +343,27 @@ private slots:
             QVERIFY(std::isnan(t.volts));
     }
 
-    // Runs step `step` with `word(pass)` as every sample for `ms` of passes; returns whether a
-    // capture could be taken after the first second.
-    bool capturableWithin(int step, std::function<uint16_t(int pass)> word, qint64 ms,
-                          std::function<void(int pass)> more = {}) {
-        QElapsedTimer clock;
+    // Runs step `step` with `word(pass)` as every sample of a pass for `passes` passes of the
+    // step (more on a slow machine, until As Found is enabled, when `untilEnabled`); returns
+    // whether it was enabled at a pass. The steady second counts on the wall clock, so passes
+    // rather than seconds keep this independent of the machine's load.
+    bool capturableWithin(int step, std::function<uint16_t(int pass)> word, int passes,
+                          bool untilEnabled, std::function<void(int pass)> more = {}) {
+        int first = 0;
         bool enabled = false;
         runWizard([&](int pass) {
             if (page_->CurrentStep < step) {
                 page_->NextClick(page_->Next);
                 return;
             }
-            if (!clock.isValid())
-                clock.start();
+            if (!first)
+                first = pass;
             bench_.word = [w = word(pass)] { return w; };
             if (more)
                 more(pass);
-            if (clock.elapsed() > 1100)
-                enabled = enabled || page_->CalibrationPanel->TakeAsFound->isEnabled();
-            if (clock.elapsed() > ms)
+            enabled = enabled || page_->CalibrationPanel->TakeAsFound->isEnabled();
+            const int read = pass - first;
+            if ((untilEnabled && enabled) || read >= (untilEnabled ? 400 : passes))
                 page_->QuitClick(page_->Quit);
         });
         return enabled;
@@ -380,9 +382,10 @@ private slots:
     void capturesNeedASteadySecond() {
         QFETCH(QList<int>, cycle);
         QFETCH(bool, capturable);
+        // 40 passes are two seconds at 50 ms a pass, twice the steady second.
         const bool seen = capturableWithin(
-            1, [&](int pass) { return uint16_t(std::max(0, int(cycle[pass % cycle.size()]))); },
-            1800, [&](int pass) { bench_.stuck = cycle[pass % cycle.size()] < 0; });
+            1, [&](int pass) { return uint16_t(std::max(0, int(cycle[pass % cycle.size()]))); }, 40,
+            capturable, [&](int pass) { bench_.stuck = cycle[pass % cycle.size()] < 0; });
         QCOMPARE(seen, capturable);
     }
 
@@ -406,7 +409,7 @@ private slots:
         QStringList seen;
         bool hint = false;
         capturableWithin(
-            2, [&](int pass) { return uint16_t(cycle[pass % cycle.size()]); }, 2000,
+            2, [&](int pass) { return uint16_t(cycle[pass % cycle.size()]); }, 40, false,
             [&](int) {
                 seen << page_->CalibrationPanel->VerdictLabel->text();
                 hint = page_->CalibrationPanel->HintLabel->text().contains("Turn RP2");
