@@ -2,6 +2,8 @@
 
 #include "CalibrationCheck.h"
 #include "Conversion.h"
+#include "ReadableColours.h"
+#include "ReadoutLabel.h"
 #include "TTrendChart.h"
 
 #include <QEvent>
@@ -67,7 +69,9 @@ TCalibrationPanel::TCalibrationPanel(QWidget* companion, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     auto label = [this](const char* name, bool wrap = false) {
-        auto* l = new QLabel(this);
+        // Readout labels: the form names the readings and verdicts among them for screen
+        // readers; the others read as the labels they are.
+        auto* l = new toolkit::ReadoutLabel(this);
         l->setObjectName(QLatin1String(name));
         l->setWordWrap(wrap);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -265,7 +269,9 @@ void TCalibrationPanel::showStep(int step, const core::CalibrationRecord& record
         for (const QString& l : lines)
             html += l.toHtmlEscaped() + QStringLiteral("<br>");
         html += QStringLiteral("<b><span style=\"color:%1\">%2</span></b>")
-                    .arg(allIn ? kGreen.name() : kRed.name(), overall.toHtmlEscaped());
+                    .arg(core::readableOn(allIn ? kGreen : kRed, palette().color(QPalette::Button))
+                             .name(),
+                         overall.toHtmlEscaped());
         SummaryLabel->setTextFormat(Qt::RichText);
         SummaryLabel->setText(html);
         const int top = CardLabel->geometry().bottom() + 4;
@@ -307,6 +313,8 @@ void TCalibrationPanel::showReading(const core::Reading& reading, const core::St
     else if (reading.verdict == core::Verdict::CannotJudge)
         colour = kAmber;
     QPalette pal = VerdictLabel->palette();
+    // The verdict's hue, dark enough on a light panel and light enough on a dark one.
+    colour = core::readableOn(colour, palette().color(QPalette::Button));
     if (pal.color(QPalette::WindowText) != colour) {
         pal.setColor(QPalette::WindowText, colour);
         VerdictLabel->setPalette(pal);

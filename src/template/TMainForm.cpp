@@ -7,6 +7,9 @@
 #include "FocusEnter.h"
 #include "IdleHook.h"
 #include "JpegDecoder.h"
+#include "ReadoutAccessible.h"
+#include "ReadoutLabel.h"
+#include "SetupAccessibility.h"
 #include "TBoardHighlight.h"
 #include "TBoardImage.h"
 #include "TCalibrationPanel.h"
@@ -17,6 +20,7 @@
 #include "TTwoJumper.h"
 #include "TextFit.h"
 #include "ui_TMainForm.h"
+#include "ValueAnnouncer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +84,7 @@ void selectQuietly(QComboBox* box, int index) {
 
 TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
     : QMainWindow(parent), driver_(std::move(driver)) {
+    setup_access::installFactory(); // before any control is asked for its interface
     formPictureError().clear();
     Ui::TMainForm form;
     form.setupUi(this); // the layout, from TMainForm.ui
@@ -187,10 +192,17 @@ void TMainForm::buildLayout(const Ui::TMainForm& form) {
     ClampPanel = form.ClampPanel;
     ClampJumper = form.ClampJumper;
     ClampJumper->OnClick = [this](QObject* s) { ClampJumperClick(s); };
+    ClampJumper->setAccessibleName(QStringLiteral("Diode Clamp jumper"));
     Label1 = form.Label1;
     ClampBox = form.ClampBox;
     dropDown(ClampBox, [this] { ClampBoxChange(ClampBox); });
     QWidget::setTabOrder(ClampBox, ClampJumper);
+    // Keyboard order is reading order: the channel box, then the jumpers from left (CH7) to
+    // right. Set once there are controls after them: Qt 6.4 leaves the last move undone when
+    // the chain would wrap round to the window.
+    QWidget::setTabOrder(ChannelBox, CH[7]);
+    for (int k = 7; k > 0; --k)
+        QWidget::setTabOrder(CH[k], CH[k - 1]);
     new toolkit::FocusEnter(ClampPanel, [this] { ClampPanelEnter(ClampPanel); });
 
     // Calibration
@@ -209,6 +221,12 @@ void TMainForm::buildLayout(const Ui::TMainForm& form) {
     Label11 = form.Label11;
     ReadCount = form.ReadCount;
     ReadVolt = form.ReadVolt;
+    toolkit::ReadoutAccessible::mark(ReadCount, QStringLiteral("Reading in counts"),
+                                     toolkit::ReadoutAccessible::Kind::Number);
+    toolkit::ReadoutAccessible::mark(ReadVolt, QStringLiteral("Reading in volts"),
+                                     toolkit::ReadoutAccessible::Kind::Number);
+    countAnnouncer_ = new toolkit::ValueAnnouncer(ReadCount, this);
+    voltAnnouncer_ = new toolkit::ValueAnnouncer(ReadVolt, this);
     InstPanel = form.InstPanel;
     wizardPanel(InstPanel);
     CTitle = form.CTitle;
@@ -220,8 +238,9 @@ void TMainForm::buildLayout(const Ui::TMainForm& form) {
     Next = form.Next;
     Prev = form.Prev;
     Quit = form.Quit;
-    QWidget::setTabOrder(Next, Prev);
-    QWidget::setTabOrder(Prev, Quit);
+    // Keyboard order is reading order, left to right.
+    QWidget::setTabOrder(Prev, Next);
+    QWidget::setTabOrder(Next, Quit);
     connect(Next, &QPushButton::clicked, this, [this] { NextClick(Next); });
     connect(Prev, &QPushButton::clicked, this, [this] { PrevClick(Prev); });
     connect(Quit, &QPushButton::clicked, this, [this] { QuitClick(Quit); });
@@ -236,6 +255,7 @@ void TMainForm::buildLayout(const Ui::TMainForm& form) {
     SetSup = form.SetSup;
     SetSup->OnGetCardString = [this](QObject* s, int i) { return SetSupGetCardString(s, i); };
     SetSup->KeepClear = [this] { return wizardArea(); };
+    BoardImage1->setAccessibleName(SetSup->CardName());
 }
 
 QList<QRect> TMainForm::wizardArea() const {

@@ -30,7 +30,8 @@ class TSetupSupporter;
 class TTwoJumper;
 namespace toolkit {
 class EllipseShape;
-}
+class ValueAnnouncer;
+} // namespace toolkit
 namespace Ui {
 class TMainForm;
 }
@@ -188,4 +189,8 @@ private:
     QElapsedTimer recordClock_;
     core::RecentReadings recent_; // the present step's last second
     int savedRevision_ = -1;      // the record's revision when last saved
+    // Changes of the reading and the verdict, told to assistive technology.
+    toolkit::ValueAnnouncer* countAnnouncer_ = nullptr;
+    toolkit::ValueAnnouncer* voltAnnouncer_ = nullptr;
+    toolkit::ValueAnnouncer* verdictAnnouncer_ = nullptr;
 };

@@ -6,11 +6,13 @@
 #include "Conversion.h"
 #include "EllipseShape.h"
 #include "TCardChooser.h"
+#include "ValueAnnouncer.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <chrono>
 
@@ -53,6 +55,8 @@ void TMainForm::CalibButtonClick(QObject*) {
     calibrationStarted();
     InstPanel->show();
     OutputPanel->show();
+    // The wizard's buttons are where the keyboard goes on in the card page.
+    Next->setFocus();
     CurrentStep = 1;
     bool completionShown = false;
     int shownStep = 0;
@@ -89,6 +93,10 @@ void TMainForm::CalibButtonClick(QObject*) {
     InstPanel->hide();
     OutputPanel->hide();
     PotMark->hide();
+    // Hiding the wizard's column hands the focus on to the verdict panel, which hides with
+    // the reading panel: no hidden button keeps it.
+    if (QWidget* kept = focusWidget(); kept && !kept->isVisible())
+        kept->clearFocus();
     --wizardDepth_;
     calibrationEnded();
     if (wizardDepth_ == 0 && closeRequested_) {
@@ -228,6 +236,8 @@ void TMainForm::measurementPass(int step) {
         s.bipolar ? core::kBipolarVoltsPerCount : core::kUnipolarVoltsPerCount;
     ReadCount->setText(QString::number(average));
     ReadVolt->setText(core::formatVolts(average * voltsPerCount, QLocale().decimalPoint()));
+    countAnnouncer_->changed();
+    voltAnnouncer_->changed();
     if (run == recordRun_)
         calibrationPassShown(step, std::span<const int>(samples, size_t(goodSamples)), average);
 }

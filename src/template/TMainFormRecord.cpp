@@ -6,15 +6,18 @@
 #include "CalibrationCertificate.h"
 #include "CardDescription.h"
 #include "TBoardImage.h"
+#include "ReadoutAccessible.h"
 #include "TCalibrationPanel.h"
 #include "TRecordDetailsForm.h"
 #include "TSetupSupporter.h"
+#include "ValueAnnouncer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,6 +42,9 @@ void TMainForm::buildRecordControls() {
         std::max(99, QFontMetrics(SaveRecord->font()).horizontalAdvance(SaveRecord->text()) + 24));
     SaveRecord->setGeometry((InstPanel->width() - width) / 2, 196, width, 25);
     SaveRecord->hide();
+    QWidget::setTabOrder(SaveRecord, Prev); // above the wizard's buttons
+    QWidget::setTabOrder(Prev, Next);
+    QWidget::setTabOrder(Next, Quit);
     connect(SaveRecord, &QPushButton::clicked, this, [this] { SaveRecordClick(SaveRecord); });
 }
 
@@ -47,6 +53,16 @@ void TMainForm::calibrationStarted() {
         CalibrationPanel = new TCalibrationPanel(OutputPanel, centralWidget());
         // Below the photograph: to the reading's right the Calibration popup would cover it.
         CalibrationPanel->standBelow(BoardImage1);
+        using toolkit::ReadoutAccessible;
+        ReadoutAccessible::mark(CalibrationPanel->VerdictLabel, QStringLiteral("Verdict"),
+                                ReadoutAccessible::Kind::Text);
+        ReadoutAccessible::mark(CalibrationPanel->NoiseLabel, QStringLiteral("Noise"),
+                                ReadoutAccessible::Kind::Text);
+        ReadoutAccessible::mark(CalibrationPanel->TargetLabel, QStringLiteral("Target"),
+                                ReadoutAccessible::Kind::Text);
+        ReadoutAccessible::mark(CalibrationPanel->ToleranceLabel, QStringLiteral("Tolerance"),
+                                ReadoutAccessible::Kind::Text);
+        verdictAnnouncer_ = new toolkit::ValueAnnouncer(CalibrationPanel->VerdictLabel, this);
         connect(CalibrationPanel, &TCalibrationPanel::captureRequested, this,
                 [this](core::CapturePoint point) { TakeCaptureClick(point); });
         connect(CalibrationPanel, &TCalibrationPanel::detailsRequested, this,
@@ -108,6 +124,7 @@ void TMainForm::calibrationPassShown(int step, std::span<const int> goodSamples,
     r.verdict = step == 2 ? recent_.flicker() : core::judge(*t, stats.mean, failed == 0);
     record_.addPass(step, r.volts, now);
     CalibrationPanel->showReading(r, record_.entry(step), now, recent_.steady(now));
+    verdictAnnouncer_->changed();
 }
 
 void TMainForm::TakeCaptureClick(core::CapturePoint point) {

@@ -1,5 +1,7 @@
 #include "TRecordDetailsForm.h"
 
+#include "ReadableColours.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -49,7 +51,9 @@ TRecordDetailsForm::TRecordDetailsForm(const core::RecordDetails& details, const
     OverdueLabel = new QLabel(this);
     OverdueLabel->setObjectName(QStringLiteral("OverdueLabel"));
     QPalette red = OverdueLabel->palette();
-    red.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    // Red, light enough to read in a dark colour scheme.
+    red.setColor(QPalette::WindowText,
+                 core::readableOn(QColor(200, 0, 0), red.color(QPalette::Window)));
     OverdueLabel->setPalette(red);
     AmbientEdit = edit("AmbientEdit", details.ambient);
     AmbientEdit->setToolTip(QStringLiteral("With its unit, for example 23 \u00b0C"));

@@ -71,6 +71,8 @@ void describeWidget(const QWidget* w, const QString& window, QStringList& out) {
         out << QStringLiteral("widget %1 %2 %3 %4")
                    .arg(w->objectName(), QLatin1String(w->metaObject()->className()), rect(w),
                         oneLine(text));
+        if (!w->isEnabled())
+            out << QStringLiteral("disabled %1").arg(w->objectName());
         // Whether the text is shown whole, in the control's font on this platform.
         if (const std::optional<QString> misfit = textMisfit(w)) {
             const QFontInfo font(w->font());
@@ -167,6 +169,16 @@ QString StateReport::describe() {
             out << QStringLiteral("menubar ") + menus.join(QLatin1Char('|'));
         }
         describeWidget(top, top->objectName(), out);
+    }
+    // Where the keyboard is: the control (an editable box's line edit stands for its box) and
+    // whether it can be seen.
+    if (const QWidget* f = QApplication::focusWidget()) {
+        const QWidget* named = f;
+        while (named->objectName().isEmpty() && named->parentWidget() && !named->isWindow())
+            named = named->parentWidget();
+        out << QStringLiteral("focus %1 %2 %3")
+                   .arg(named->objectName(), named->window()->objectName(),
+                        f->isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden"));
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

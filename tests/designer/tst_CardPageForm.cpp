@@ -115,10 +115,12 @@ private slots:
             QVERIFY2(mine, qPrintable(name));
             QString formClass = w->metaObject()->className();
             const QString myClass = mine->metaObject()->className();
-            // A class outside the plugin (the toolkit's ellipse) is built as the base the form
-            // names for it.
+            // A class outside the plugin (the toolkit's ellipse and readouts) is built as the
+            // base the form names for it.
             if (myClass == "toolkit::EllipseShape")
                 QCOMPARE(formClass, QStringLiteral("QWidget"));
+            else if (myClass == "toolkit::ReadoutLabel")
+                QCOMPARE(formClass, QStringLiteral("QLabel"));
             else
                 QCOMPARE(formClass, myClass);
             QCOMPARE(w->parentWidget()->objectName(), mine->parentWidget()->objectName());

@@ -1,6 +1,7 @@
 // The calibration record around the wizard: the verdict panel, the found and left readings
 // across the wizard's moves, the record's button and File entry, and saving it.
 #include "CalibrationCertificate.h"
+#include "ReadableColours.h"
 #include "TBoardHighlight.h"
 #include "TBoardImage.h"
 #include "TCalibrationPanel.h"
@@ -294,7 +295,7 @@ private slots:
         QFETCH(QString, tolerance);
         TCalibrationPanel* panel = nullptr;
         QString seen;
-        QColor shown;
+        QColor shown, behind;
         runWizard([&](int pass) {
             panel = page_->CalibrationPanel;
             if (page_->CurrentStep < step) {
@@ -308,11 +309,15 @@ private slots:
                 seen = panel->VerdictLabel->text() + "|" + panel->NoiseLabel->text() + "|" +
                        panel->ToleranceLabel->text();
                 shown = panel->VerdictLabel->palette().color(panel->VerdictLabel->foregroundRole());
+                behind = panel->palette().color(panel->backgroundRole());
                 page_->QuitClick(page_->Quit);
             }
         });
         QCOMPARE(seen, verdict + "|" + noise + "|" + tolerance);
-        QCOMPARE(shown, colour);
+        // The row's hue, deep or light enough to read on the panel in any colour scheme.
+        QVERIFY2(std::abs(shown.hue() - colour.hue()) <= 3, qPrintable(shown.name()));
+        QVERIFY2(core::contrastRatio(shown, behind) >= 4.5,
+                 qPrintable(shown.name() + " on " + behind.name()));
     }
 
     void noiseFigureShownWhole_data() {

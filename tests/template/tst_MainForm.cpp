@@ -302,10 +302,10 @@ private slots:
         row("Label11") << "QLabel"
                        << "OutputPanel" << QRect(104, 16, 41, 13) << "text"
                        << "VOLTS" << bold << -1 << "wrap 0, centred 0";
-        row("ReadCount") << "QLabel"
+        row("ReadCount") << "toolkit::ReadoutLabel" // a text label screen readers read as a reading
                          << "OutputPanel" << QRect(16, 40, 57, 25) << "at least"
                          << "" << win << -1 << "wrap 0, centred 0";
-        row("ReadVolt") << "QLabel"
+        row("ReadVolt") << "toolkit::ReadoutLabel" // a text label screen readers read as a reading
                         << "OutputPanel" << QRect(96, 40, 60, 25) << "at least"
                         << "" << win << -1 << "wrap 0, centred 0";
         row("InstPanel") << "QFrame"
@@ -326,15 +326,16 @@ private slots:
         row("PotMark") << "toolkit::EllipseShape"
                        << "InstPanel" << QRect(83, 240, 25, 65) << "fixed"
                        << "" << win << -1 << "";
+        // Keyboard order is reading order: "Save Record..." above them (0), then left to right.
         row("Next") << "QPushButton"
                     << "InstPanel" << QRect(60, 336, 40, 25) << "fixed"
-                    << "Next" << win << 0 << "";
+                    << "Next" << win << 2 << "";
         row("Prev") << "QPushButton"
                     << "InstPanel" << QRect(8, 336, 40, 25) << "fixed"
                     << "Prev" << win << 1 << "";
         row("Quit") << "QPushButton"
                     << "InstPanel" << QRect(112, 336, 40, 25) << "fixed"
-                    << "Quit" << win << 2 << "";
+                    << "Quit" << win << 3 << "";
     }
 
     void components() {

@@ -2,7 +2,9 @@
 
 #include "TRadioPanel.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +12,9 @@ TTwoJumper::TTwoJumper(QWidget* parent) : QWidget(parent) {
     resize(34, 18);
     setAttribute(Qt::WA_OpaquePaintEvent); // the glyph covers every pixel
     setMouseTracking(true);                // OnMouseMove also while no button is held
+    // Tab only: a click must not move the focus, which would raise the clamp panel's enter
+    // handler before the click's own.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TTwoJumper::setClosed(bool value) {
@@ -17,6 +22,16 @@ void TTwoJumper::setClosed(bool value) {
         return;
     closed_ = value;
     update();
+    announceClosed();
+}
+
+void TTwoJumper::announceClosed() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TTwoJumper::setOrientation(core::TOrientationType value) {
@@ -78,7 +93,60 @@ void TTwoJumper::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), turned_, QRectF(0, 0, width() * dpr, height() * dpr));
+    if (hasFocus()) {
+        // Over the glyph's edge, in the selection colour, whatever the style does about focus
+        // frames: the glyph itself stays as drawn.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     paintedOnce_ = true;
+}
+
+void TTwoJumper::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            spaceDown_ = true;
+        return; // held down, it clicks once
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TTwoJumper::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        if (spaceDown_) {
+            spaceDown_ = false;
+            Click(); // as a click does, on release
+        }
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TTwoJumper::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Neighbouring jumpers overlap by a pixel or two: the focused one comes to the front so
+    // that its whole frame shows, and goes back to its place in the stack afterwards.
+    if (QWidget* parent = parentWidget()) {
+        const QObjectList& siblings = parent->children();
+        const qsizetype at = siblings.indexOf(this);
+        stackedUnder_ = nullptr;
+        for (qsizetype i = at + 1; i < siblings.size() && !stackedUnder_; ++i)
+            if (siblings[i]->isWidgetType())
+                stackedUnder_ = static_cast<QWidget*>(siblings[i]);
+        if (stackedUnder_)
+            raise();
+    }
+    update();
+}
+
+void TTwoJumper::focusOutEvent(QFocusEvent* event) {
+    spaceDown_ = false;
+    QWidget::focusOutEvent(event);
+    if (stackedUnder_ && stackedUnder_->parentWidget() == parentWidget())
+        stackUnder(stackedUnder_);
+    stackedUnder_ = nullptr;
+    update();
 }
 
 void TTwoJumper::mousePressEvent(QMouseEvent* event) {
@@ -108,6 +176,7 @@ void TTwoJumper::mouseReleaseEvent(QMouseEvent* event) {
 void TTwoJumper::Click() {
     closed_ = !closed_;
     update();
+    announceClosed();
     if (isExactClass(parentWidget(), "TRadioPanel")) {
         auto* panel = static_cast<TRadioPanel*>(parentWidget());
         if (panel->RadioEnabled)

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 class TTwoJumper : public QWidget {
@@ -64,8 +65,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The keyboard: Tab reaches the jumper, Space clicks it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Tells assistive technology that the shunt cap was fitted or removed.
+    void announceClosed();
+
     QColor backgroundColour() const;
 
     core::TOrientationType orientation_ = core::otUp;
@@ -79,5 +88,7 @@ private:
     QColor pinColor_{255, 255, 0};
     TBorderStyle borderStyle_ = bsSingle;
     toolkit::LeftClick click_;
+    bool spaceDown_ = false;
+    QPointer<QWidget> stackedUnder_; // the sibling it was below before the focus raised it
     int paintCount_ = 0;
 };

@@ -95,12 +95,18 @@ void TBoardHighlight::ShowPopup() {
     memoBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     if (panel)
         memoBox->setPlainText(panel->Lines.join(QLatin1Char('\n')));
-    // Keyboard order after the panel: status, Previous, Next, Done, text.
-    if (panel)
-        QWidget::setTabOrder(panel, prev);
+    // Keyboard order is reading order: the panel's controls, the text below them, then
+    // Previous, Next and Done.
+    if (panel) {
+        QWidget* last = panel;
+        for (QWidget* w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain())
+            if (panel->isAncestorOf(w))
+                last = w;
+        QWidget::setTabOrder(last, memoBox);
+    }
+    QWidget::setTabOrder(memoBox, prev);
     QWidget::setTabOrder(prev, next);
     QWidget::setTabOrder(next, done);
-    QWidget::setTabOrder(done, memoBox);
     popup_->watchPointer(popup_);
 
     popup_->LayOut(panel ? std::optional<QSize>(panel->size()) : std::nullopt, memo, place);

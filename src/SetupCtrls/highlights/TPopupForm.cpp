@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 TPopupForm::TPopupForm(TBoardHighlight* owner)
@@ -185,6 +186,19 @@ void TPopupForm::changeEvent(QEvent* event) {
         }
     }
     QWidget::changeEvent(event);
+}
+
+void TPopupForm::keyPressEvent(QKeyEvent* event) {
+    // An open drop-down list or the text box take their Escape first; what reaches the window
+    // is meant for it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (FHighlight)
+            FHighlight->DoneClick();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TPopupForm::hideEvent(QHideEvent* event) {

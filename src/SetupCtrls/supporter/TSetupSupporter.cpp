@@ -5,6 +5,7 @@
 #include "DesignMode.h"
 #include "IdleHook.h"
 #include "LLKORDRV.h"
+#include "ReadableColours.h"
 #include "RtfReader.h"
 #include "SupporterTexts.h"
 #include "THelpForm.h"
@@ -154,11 +155,16 @@ void TSetupSupporter::buildHelpForm() {
     help->HelpRich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette pal = help->HelpRich->palette();
     pal.setColor(QPalette::Base, QColor(221, 221, 221));
+    // The box keeps its light grey in a dark colour scheme too, so its text stays dark.
+    pal.setColor(QPalette::Text, Qt::black);
     help->HelpRich->setPalette(pal);
     {
         QTextDocument* doc = help->HelpRich->document();
         core::readRtf(core::helpRtf(CompanyName, CardName(), bSeries, MultiPort, describesCards()),
                       *doc);
+        // The circles' colours name the rings; on the grey box they are shown deep enough to
+        // read (yellow as olive).
+        core::makeReadable(*doc, pal.color(QPalette::Base));
         help->HelpRich->moveCursor(QTextCursor::Start); // show the text from its title
     }
 
