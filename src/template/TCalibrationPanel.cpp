@@ -222,7 +222,10 @@ void TCalibrationPanel::placeBesideCompanion() {
         int y = Below->geometry().bottom() + 1 + kGap;
         if (parentWidget())
             y = std::max(0, std::min(y, parentWidget()->height() - height() - kGap));
-        move(companion_->x(), y);
+        int x = companion_->x();
+        if (QRect(x, y, width(), height()).intersects(clearOf_))
+            x = std::max(0, std::min(x, clearOf_.left() - kGap - width()));
+        move(x, y);
     } else
         move(companion_->geometry().right() + 1 + kGap, companion_->y());
 }
@@ -231,6 +234,11 @@ void TCalibrationPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     if (Below && event->size().height() != event->oldSize().height())
         placeBesideCompanion();
+}
+
+void TCalibrationPanel::keepClearOf(const QRect& area) {
+    clearOf_ = area;
+    placeBesideCompanion();
 }
 
 void TCalibrationPanel::standBelow(QWidget* widget) {

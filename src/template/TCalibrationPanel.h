@@ -37,6 +37,9 @@ public:
     // reading's right.
     QPointer<QWidget> Below;
     void standBelow(QWidget* widget);
+    // A rectangle of the parent it stays off where it can, shifting left of it: the Calibration
+    // popup's place, over which the panel would stand at the foot of a small window.
+    void keepClearOf(const QRect& area);
 
     // The card being calibrated, shown for the whole run.
     void showCard(const QString& text);
@@ -65,4 +68,5 @@ private:
     QWidget* companion_ = nullptr;
     int step_ = 0;
     int stepHeight_ = 0; // the panel's height in a measurement step
+    QRect clearOf_;
 };

@@ -1,5 +1,7 @@
 #include "TCardChooser.h"
 
+#include "AboveAll.h"
+
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,7 +16,7 @@ TCardChooser::TCardChooser(const QList<core::CalibrationCard>& cards, int select
     setObjectName(QStringLiteral("CardChooser"));
     setWindowTitle(QStringLiteral("Begin Calibration"));
     // Above the pinned calibration popup, which stays on top of the program's other windows.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    toolkit::standAboveAll(this);
     setModal(true);
 
     Prompt = new QLabel(QStringLiteral("Which card do you want to calibrate?"), this);

@@ -19,8 +19,8 @@
 #include "TTechForm.h"
 #include "TTwoJumper.h"
 #include "TextFit.h"
-#include "ui_TMainForm.h"
 #include "ValueAnnouncer.h"
+#include "ui_TMainForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,8 +5,8 @@
 #include "AboveAll.h"
 #include "CalibrationCertificate.h"
 #include "CardDescription.h"
-#include "TBoardImage.h"
 #include "ReadoutAccessible.h"
+#include "TBoardImage.h"
 #include "TCalibrationPanel.h"
 #include "TRecordDetailsForm.h"
 #include "TSetupSupporter.h"
@@ -68,6 +68,11 @@ void TMainForm::calibrationStarted() {
         connect(CalibrationPanel, &TCalibrationPanel::detailsRequested, this,
                 [this] { RecordDetailsClick(CalibrationPanel->RecordDetails); });
     }
+    // The Calibration popup, whose button started the run, stands where it opened.
+    if (QWidget* popup = CalibPanel->window(); popup != this && popup->isVisible())
+        CalibrationPanel->keepClearOf(
+            QRect(centralWidget()->mapFromGlobal(popup->frameGeometry().topLeft()),
+                  popup->frameGeometry().size()));
     QString card = core::cardDescription(CalibCard.deviceId, CalibCard.base)
                        .section(QStringLiteral("\r\n"), 0, 0);
     if (card.isEmpty())
@@ -150,6 +155,7 @@ void TMainForm::RecordDetailsClick(QObject*) {
     // Opened from the panel while a step is read, the form holds the pass up as the File
     // entry's dialog would; the readings go on when it closes.
     TRecordDetailsForm form(record_.details(), record_.startedAt().date(), this);
+    toolkit::standAboveAll(&form);
     if (form.exec() != QDialog::Accepted)
         return;
     record_.setDetails(form.details());
@@ -169,6 +175,7 @@ bool TMainForm::keepUnsavedRecord() {
                         .arg(record_.id()),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     ask.setObjectName(QStringLiteral("UnsavedRecordQuestion"));
+    toolkit::standAboveAll(&ask);
     ask.setDefaultButton(QMessageBox::Save);
     switch (ask.exec()) {
     case QMessageBox::Save:

@@ -66,7 +66,10 @@ QString labelMisfit(const QLabel* l) {
     }
     if (ink.isEmpty())
         return {};
-    const QRect inRoom(QPoint(qRound(spare * dpr), qRound(spare * dpr)), room.size() * dpr);
+    // Every device pixel the room touches: at a ratio of 1.5 an odd margin puts the room's edge
+    // halfway through a pixel, and rounding it inwards would take the first column's ink for a cut.
+    const QRect inRoom =
+        QRectF(spare * dpr, spare * dpr, room.width() * dpr, room.height() * dpr).toAlignedRect();
     if (inRoom.contains(ink))
         return {};
     // What it needs: the room grown to take the ink, in the label's pixels.

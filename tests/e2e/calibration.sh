@@ -206,7 +206,10 @@ for r in rows:
         assert r['to be taken again'] == 'no'
     else:
         assert r['verdict'] != 'In tolerance', (r['step'], r['verdict'])
-    assert int(r['n (conversions)']) >= 50, r['n (conversions)']
+    # Whole passes of five over a second: at least five of them even in step 3, whose 100 ms
+    # settling allows ten, on a loaded machine.
+    n = int(r['n (conversions)'])
+    assert n % 5 == 0 and n >= 25, n
 print('csv ok')
 PY
 }

@@ -200,7 +200,9 @@ private slots:
         QCOMPARE(panel.left(), output.left());
         // The restored 831 x 646 window cannot hold the panel below the photograph.
         QVERIFY2(panel.top() == board.bottom() + 1 + 8 || panel.bottom() == client.bottom() - 8,
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(panel.top()).arg(panel.bottom())
+                 qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(panel.top())
+                                .arg(panel.bottom())
                                 .arg(client.bottom())));
         QVERIFY2(!panel.intersects(spot), "the calibration spot stays in view");
         QVERIFY(!panel.intersects(inst));

@@ -387,7 +387,7 @@ private slots:
         using namespace std::chrono;
         page_ = std::make_unique<TMainForm>(card_.portsOnAFakeClock());
         page_->CardBase = kBase;
-        page_->CalibCard.base = kBase; // a pass outside a run uses the card a run would choose
+        page_->CalibCard.base = kBase;   // a pass outside a run uses the card a run would choose
         QList<nanoseconds> startedAfter; // the first conversion of each pass, after the read-back
         card_.onConversionStart = [&] {
             if (card_.waits.size() > startedAfter.size())

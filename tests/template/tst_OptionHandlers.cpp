@@ -1,10 +1,10 @@
 // The card page keeps the channel and clamp jumpers and their boxes in step.
 #include "TBoardHighlight.h"
-#include "TMainForm.h"
 #include "THelpForm.h"
+#include "TMainForm.h"
 #include "TPopupForm.h"
-#include "TSetupSupporter.h"
 #include "TRadioPanel.h"
+#include "TSetupSupporter.h"
 #include "TTwoJumper.h"
 
 #include <QAbstractItemView>
