@@ -34,17 +34,6 @@ in_line() {
     report && awk '$1 == "widget" && ($2 == "OutputPanel" || $2 == "CalibrationPanel") { split($4, g, ","); x[$2] = g[1] }
         END { exit !(("CalibrationPanel" in x) && x["CalibrationPanel"] == x["OutputPanel"]) }' "$SETTINGS_STATE_REPORT"
 }
-calibration_popup() {
-    for _ in 1 2 3; do
-        xdotool mousemove 5 740
-        xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
-        sleep 0.3
-        xdotool key --clearmodifiers alt+c sleep 0.3 key Return
-        eventually 2 window_shown Calibration && return 0
-        xdotool key Escape
-    done
-    return 1
-}
 # Clicks a capture button until the panel lists the capture (a button is enabled once the last
 # second is steady): take BUTTON REGEX.
 take() {

@@ -30,19 +30,6 @@ above() {
     pb=$(grep -nx "$b" "$work/stacking" | cut -d: -f1)
     [ -n "$pa" ] && [ -n "$pb" ] && [ "$pa" -gt "$pb" ]
 }
-# The calibration popup from its menu (Alt+C, Enter on the card page); tried again when the keys
-# came before the page had the focus.
-calibration_popup() {
-    for _ in 1 2 3; do
-        xdotool mousemove 5 "$(size 740)"
-        xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
-        sleep 0.3
-        xdotool key --clearmodifiers alt+c sleep 0.3 key Return
-        eventually 2 window_shown Calibration && return 0
-        xdotool key Escape
-    done
-    return 1
-}
 a="PCI-RX74-30A, Base Address: E800, Bench Card 1 (simulated)"
 b="PCI-RX74-30, Base Address: 0300, Bench Card 2 (simulated)"
 
@@ -52,7 +39,7 @@ check "the help window follows" eventually 5 window_shown "Instructions for Sett
 check "the cards window says the cards are simulated" \
     has "Base Address: E800 (simulated)\\nPCI-RX74-30   Analog Input Card\\nBase Address: 0300 (simulated)"
 shot cards-window
-check "the Calibration menu opens its popup" calibration_popup
+check "the Calibration menu opens its popup" calibration_popup "$(size 740)"
 check "Begin Calibration" click_on CalibButton
 check "... asks which card" eventually 5 window_shown "Begin Calibration"
 check "... lists both, the card listed last selected" has "widget CardList QListWidget "
@@ -70,7 +57,7 @@ shot card-2
 check "Quit" click_on Quit
 check "... ends the wizard" eventually 3 lacks "widget ReadVolt "
 
-check "the Calibration popup again" calibration_popup
+check "the Calibration popup again" calibration_popup "$(size 740)"
 check "Begin Calibration again" click_on CalibButton
 check "... asks again" eventually 5 window_shown "Begin Calibration"
 check "Up, Enter: the first card" xdotool key Up sleep 0.2 key Return
@@ -80,7 +67,7 @@ check "... card 1 is read: 0 counts" eventually 5 shows ReadCount '0$'
 shot card-1
 check "Quit" click_on Quit
 
-check "the Calibration popup a third time" calibration_popup
+check "the Calibration popup a third time" calibration_popup "$(size 740)"
 check "Begin Calibration" click_on CalibButton
 check "... asks" eventually 5 window_shown "Begin Calibration"
 check "Escape cancels" xdotool key Escape

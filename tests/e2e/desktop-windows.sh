@@ -92,19 +92,7 @@ board_centred() {
 check "the board image centred on the overall size" eventually 3 board_centred
 shot start-up
 
-# The calibration popup from its menu, pinned; the wizard started from it.
-calibration_popup() {
-    for _ in 1 2 3; do
-        xdotool mousemove 5 5
-        xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
-        sleep 0.3
-        xdotool key --clearmodifiers alt+c sleep 0.3 key Return
-        eventually 2 window_shown Calibration && return 0
-        xdotool key Escape
-    done
-    return 1
-}
-check "the Calibration menu opens its popup" calibration_popup
+check "the Calibration menu opens its popup" calibration_popup 5
 # A click that comes while the new popup is still being placed may be lost: clicked again.
 wizard_starts() { click_on CalibButton && eventually 3 has "Adjust Bipolar Offset RP1"; }
 check "Begin Calibration: the wizard runs" eventually 15 wizard_starts
@@ -152,7 +140,7 @@ ends_within 20 "the program ends"
 start_settings
 check "no card: the Setup window opens" eventually 10 window_shown Setup
 check "... the help window follows" eventually 5 window_shown "$help"
-check "... the Calibration menu opens its popup" calibration_popup
+check "... the Calibration menu opens its popup" calibration_popup 5
 box_opens() { click_on CalibButton && eventually 3 has "window NoCardMessage"; }
 check "... Begin Calibration: the message box opens" eventually 15 box_opens
 report

@@ -28,17 +28,6 @@ app=$!
 check "the Setup window opens" eventually 10 window_shown Setup
 check "the card is listed with its base" eventually 5 has "Base Address: E800"
 
-calibration_popup() {
-    for _ in 1 2 3; do
-        xdotool mousemove 5 740
-        xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
-        sleep 0.3
-        xdotool key --clearmodifiers alt+c sleep 0.3 key Return
-        eventually 2 window_shown Calibration && return 0
-        xdotool key Escape
-    done
-    return 1
-}
 check "the Calibration menu opens its popup" calibration_popup
 check "Begin Calibration" click_on CalibButton
 check "Done closes the calibration popup" click_on DoneButton

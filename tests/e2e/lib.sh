@@ -102,6 +102,21 @@ ends_within() {
     fail "$2: the program is still running"
 }
 
+
+# The Calibration popup from its menu: Alt+C, Enter on the card page (the help window has the
+# focus at first); tried again when the keys came before the page had it. The pointer waits at
+# (5, Y) meanwhile, off the spots (Y: 740 unless given).
+calibration_popup() {
+    for _ in 1 2 3; do
+        xdotool mousemove 5 "${1:-740}"
+        xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
+        sleep 0.3
+        xdotool key --clearmodifiers alt+c sleep 0.3 key Return
+        eventually 2 window_shown Calibration && return 0
+        xdotool key Escape
+    done
+    return 1
+}
 # Prints the totals, keeps the artifacts only on failure (or with E2E_KEEP=1) and exits with the
 # verdict.
 finish() {
