@@ -58,6 +58,7 @@ check "... away from the title bar it closes" eventually 3 window_gone "Diode Cl
 xdotool mousemove 5 740
 xdotool key --clearmodifiers alt+c sleep 0.3 key Return
 check "the Calibration menu opens its popup" eventually 5 window_shown Calibration
+check "... and stands still" settled Calibration
 check "Begin Calibration" click_on CalibButton
 check "the wizard shows its first step" eventually 5 has "CTitle QLabel"
 check "... Adjust Bipolar Offset RP1" eventually 3 has "Adjust Bipolar Offset RP1"

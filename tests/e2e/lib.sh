@@ -112,8 +112,22 @@ calibration_popup() {
         xdotool search --onlyvisible --name '^Setup$' windowactivate --sync 2>/dev/null
         sleep 0.3
         xdotool key --clearmodifiers alt+c sleep 0.3 key Return
-        eventually 2 window_shown Calibration && return 0
+        eventually 2 window_shown Calibration && settled Calibration && return 0
         xdotool key Escape
+    done
+    return 1
+}
+# A window that stands still: a popup takes its place once its frame is known, and a click
+# aimed at it before that lands where it no longer is (seen on the slower sanitizer build).
+# settled NAME: true once two looks 0.25 s apart, within 3 s, find it at the same place.
+settled() {
+    local before now
+    before=$(xdotool search --onlyvisible --name "^$1\$" getwindowgeometry 2>/dev/null)
+    for _ in $(seq 12); do
+        sleep 0.25
+        now=$(xdotool search --onlyvisible --name "^$1\$" getwindowgeometry 2>/dev/null)
+        [ -n "$now" ] && [ "$now" = "$before" ] && return 0
+        before=$now
     done
     return 1
 }
