@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cold-run.sh [REPOSITORY] [BRANCH]: what a newcomer waits for on the first `scripts/run`. Clones
 # the committed state into a fresh folder, then times `scripts/run` from its start to the card
-# page's window on screen: configure and build from nothing, with no compiler cache
-# (CCACHE_DISABLE=1), under a virtual display with a window manager. Prints the seconds and the
+# page's window on screen: configure and build from nothing, with no compiler launcher the
+# shell may name, under a virtual display with a window manager. Prints the seconds and the
 # number of build steps; the clone is removed afterwards.
 set -euo pipefail
 repo="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
@@ -27,7 +27,7 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
 
-export CCACHE_DISABLE=1
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER # every file really compiled
 export KORDRV_SIM_STATE="$work/bench" # the default bench
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 start=$(date +%s.%N)
