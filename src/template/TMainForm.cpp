@@ -88,6 +88,7 @@ TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
     formPictureError().clear();
     Ui::TMainForm form;
     form.setupUi(this); // the layout, from TMainForm.ui
+    formBuilt_ = true;
     pictureError_ = formPictureError();
     setProperty("Tag", 0); // a form of the program, as the popups are
     setFont(windowFont());
@@ -106,6 +107,15 @@ TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::changeEvent(QEvent* event) {
+    // The form gives the window font in points before it makes any control: it takes its size
+    // in pixels at once, so that the controls are made in it. Changed after them, it would reach
+    // each drop-down box, which would build its hidden list for it.
+    if (event->type() == QEvent::FontChange && !formBuilt_ && font() != windowFont())
+        setFont(windowFont());
+    QMainWindow::changeEvent(event);
+}
 
 void TMainForm::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);

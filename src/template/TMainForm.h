@@ -150,6 +150,7 @@ public:
     QList<QRect> wizardArea() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -159,6 +160,7 @@ private:
     // restored window, the client area gives way to it.
     void fitRestoredFrame();
     bool restoredFitted_ = false;
+    bool formBuilt_ = false; // the form file has made every control
     struct PassSettings;
     // With more than one card of the family, asks which one to calibrate; sets CalibCard.
     // False when the user cancelled.

@@ -8,6 +8,7 @@
 #include "TextFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -475,6 +476,37 @@ private slots:
                 QCOMPARE(texts[i]->width(), laidOut[i].width());
                 QVERIFY(texts[i]->height() >= laidOut[i].height());
             }
+        }
+    }
+
+    // A drop-down box builds its list (a hidden window with an item view) when it is first
+    // dropped, or when its font changes: the page's font in pixels is set before the boxes
+    // exist, so start-up builds neither list. Dropped in its popup, each box lists its items.
+    void dropDownListsWaitForTheirPopup() {
+        int reads = 0;
+        TMainForm page(answering61(0, &reads));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.MainMenu1->actions().size() == 4); // the spots have painted
+        for (QComboBox* box : {page.ChannelBox, page.ClampBox}) {
+            QVERIFY2(!box->findChild<QAbstractItemView*>(), qPrintable(box->objectName()));
+            QCOMPARE(box->font().pixelSize(), 11);
+        }
+        const struct {
+            TBoardHighlight* spot;
+            QComboBox* box;
+            int items;
+        } popups[] = {{page.ChannelHighlight, page.ChannelBox, 9},
+                      {page.ClampHighlight, page.ClampBox, 2}};
+        for (const auto& p : popups) {
+            p.spot->ShowPopup();
+            QVERIFY(p.box->isVisible());
+            p.box->showPopup();
+            QAbstractItemView* list = p.box->view();
+            QTRY_VERIFY(list->isVisible());
+            QCOMPARE(list->model()->rowCount(), p.items);
+            QCOMPARE(list->font().pixelSize(), 11);
+            p.box->hidePopup();
         }
     }
 
