@@ -505,7 +505,8 @@ private slots:
             QAbstractItemView* list = p.box->view();
             QTRY_VERIFY(list->isVisible());
             QCOMPARE(list->model()->rowCount(), p.items);
-            QCOMPARE(list->font().pixelSize(), 11);
+            QCOMPARE(list->font(), p.box->font()); // the items in the box's own font
+            QCOMPARE(QFontInfo(list->font()).pixelSize(), 11);
             p.box->hidePopup();
         }
     }
