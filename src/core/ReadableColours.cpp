@@ -5,15 +5,48 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace core {
 
 namespace {
 
+// ln x for 0 < x <= 1, as 2 atanh((x - 1) / (x + 1)), by its series; in a constant expression.
+constexpr double seriesLn(double x) {
+    const double z = (x - 1) / (x + 1), z2 = z * z;
+    double sum = 0, power = z;
+    for (int k = 1; k < 400; k += 2, power *= z2) // |z| <= 0.83 here: 1e-32 after 200 terms
+        sum += power / k;
+    return 2 * sum;
+}
+
+// e^y for -1 < y <= 0, by its series; in a constant expression.
+constexpr double seriesExp(double y) {
+    double sum = 1, term = 1;
+    for (int n = 1; n < 40; ++n) {
+        term *= y / n;
+        sum += term;
+    }
+    return sum;
+}
+
+// The linear light of each 8-bit sRGB channel value, worked out when the program is compiled.
+// Taken from the maths library's pow() at run time, the help window's colour check alone would
+// bring about a quarter of a megabyte of that library's code and tables into memory at start-up.
+constexpr std::array<double, 256> kLinear = [] {
+    std::array<double, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        const double c = i / 255.0;
+        const double x = (c + 0.055) / 1.055;
+        // x^2.4 = x^2 x^0.4
+        t[i] = c <= 0.04045 ? c / 12.92 : x * x * seriesExp(0.4 * seriesLn(x));
+    }
+    return t;
+}();
+
 double linear(int channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return kLinear[std::clamp(channel, 0, 255)];
 }
 
 } // namespace

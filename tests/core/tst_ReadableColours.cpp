@@ -8,6 +8,31 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <dlfcn.h>
+
+#include <cmath>
+
+namespace {
+
+int powCalls = 0;
+
+// sRGB's own definition of a channel's linear light, from the maths library.
+double srgbLinear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+// Every call of this program that reaches the maths library's pow() comes here first: counted,
+// then passed on.
+extern "C" double pow(double x, double y) noexcept {
+    ++powCalls;
+    using Pow = double (*)(double, double);
+    static const auto library = reinterpret_cast<Pow>(dlsym(RTLD_NEXT, "pow"));
+    return library(x, y);
+}
+
 class tst_ReadableColours : public QObject {
     Q_OBJECT
 
@@ -33,6 +58,40 @@ private slots:
         QFETCH(double, ratio);
         QVERIFY2(std::abs(core::contrastRatio(a, b) - ratio) < 0.005,
                  qPrintable(QString::number(core::contrastRatio(a, b), 'f', 4)));
+    }
+
+    // A grey's luminance is the linear light of its channel value; a pure primary's, that times
+    // the primary's weight (0.2126, 0.7152, 0.0722).
+    void linearLightOfEveryChannel() {
+        for (int v = 0; v < 256; ++v) {
+            const double linear = srgbLinear(v);
+            const double tolerance = 1e-14;
+            QVERIFY2(std::abs(core::relativeLuminance(QColor(v, v, v)) - linear) < tolerance,
+                     qPrintable(QString::number(v)));
+            QVERIFY(std::abs(core::relativeLuminance(QColor(v, 0, 0)) - 0.2126 * linear) <
+                    tolerance);
+            QVERIFY(std::abs(core::relativeLuminance(QColor(0, v, 0)) - 0.7152 * linear) <
+                    tolerance);
+            QVERIFY(std::abs(core::relativeLuminance(QColor(0, 0, v)) - 0.0722 * linear) <
+                    tolerance);
+        }
+    }
+
+    // The help window's colours are checked at start-up; pow() would bring about a quarter of a
+    // megabyte of the maths library into memory for it, so the check makes no call of it.
+    void noPowForTheHelpColours() {
+        volatile double base = 0.5, exponent = 2.4;
+        powCalls = 0;
+        const double probe = std::pow(base, exponent);
+        QCOMPARE(powCalls, 1); // the count sees a call that is made
+        QVERIFY(probe > 0.18 && probe < 0.19);
+        powCalls = 0;
+        QTextDocument doc;
+        core::readRtf(core::helpRtf("KORVA", "PCI-RX74-30(A)", true, true, true), doc);
+        core::makeReadable(doc, QColor(221, 221, 221));
+        for (int v = 0; v < 256; v += 15)
+            core::contrastRatio(QColor(v, 255 - v, v / 2), QColor(255 - v, v, 0));
+        QCOMPARE(powCalls, 0);
     }
 
     // The verdict colours (green, red, amber) on the button faces of light and dark desktop
