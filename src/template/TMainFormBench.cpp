@@ -27,11 +27,14 @@ void TMainForm::SimulatedBench1Click(QObject*) {
 void TMainForm::showSimulatedBench(bool activate) {
     if (!SimulatedBench) {
         SimulatedBench = new TSimulatedBench(this, QRandomGenerator::system()->generate());
-        // Clear of the wizard's instructions, reading and verdict and of the photograph; and,
-        // where there is room, of the program's other windows.
+        // Clear of the wizard's instructions, reading and verdict, of the photograph and of the
+        // Calibration popup whose buttons the user goes on with; and, where there is room, of
+        // the program's other windows.
         SimulatedBench->MustKeepClearOf = [this] {
             QList<QRect> area = wizardArea();
             area << QRect(BoardImage1->mapToGlobal(QPoint()), BoardImage1->size());
+            if (const QWidget* popup = CalibPanel->window(); popup != this && popup->isVisible())
+                area << popup->frameGeometry();
             return area;
         };
         SimulatedBench->RatherKeepClearOf = [this] {

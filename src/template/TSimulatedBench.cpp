@@ -73,7 +73,14 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     setWindowTitle(QStringLiteral("Simulated Bench"));
     setAttribute(Qt::WA_DeleteOnClose, false); // built once, then hidden and shown
 
+    // Compact, so that on a 1024 x 768 screen it fits below the Calibration popup.
     auto* top = new QVBoxLayout(this);
+    top->setSpacing(4);
+    top->setContentsMargins(8, 6, 8, 6);
+    const auto compact = [](QGridLayout* grid) {
+        grid->setContentsMargins(8, 4, 8, 6);
+        grid->setVerticalSpacing(4);
+    };
     CardLabel = new QLabel(this);
     CardLabel->setObjectName(QStringLiteral("BenchCardLabel"));
     top->addWidget(CardLabel);
@@ -81,6 +88,7 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     auto* pots = new QGroupBox(QStringLiteral("Trim pots"), this);
     pots->setObjectName(QStringLiteral("BenchPots"));
     auto* potGrid = new QGridLayout(pots);
+    compact(potGrid);
     for (int i = 0; i < 3; ++i) {
         auto* name = new QLabel(QString::fromLatin1(kPotNames[i]), pots);
         name->setAlignment(Qt::AlignCenter);
@@ -117,6 +125,7 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     auto* calibrator = new QGroupBox(QStringLiteral("Calibrator"), this);
     calibrator->setObjectName(QStringLiteral("BenchCalibrator"));
     auto* cal = new QGridLayout(calibrator);
+    compact(cal);
     Short = new QRadioButton(QStringLiteral("Short (pin 37 to pin 18)"), calibrator);
     Short->setObjectName(QStringLiteral("BenchShort"));
     Source = new QRadioButton(QStringLiteral("Source"), calibrator);
@@ -129,8 +138,8 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     Volts->setSuffix(QStringLiteral(" V"));
     Volts->setKeyboardTracking(false); // a typed value applies on Enter or leaving the box
     Volts->setAccessibleName(QStringLiteral("Source voltage"));
-    cal->addWidget(Short, 0, 0, 1, 3);
-    cal->addWidget(Source, 1, 0);
+    cal->addWidget(Short, 0, 0, 1, 3, Qt::AlignLeft); // a click beside a text toggles nothing
+    cal->addWidget(Source, 1, 0, Qt::AlignLeft);
     cal->addWidget(Volts, 1, 1, 1, 2);
     for (int k = 0; k < 3; ++k) {
         Presets[k] = new QPushButton(
@@ -173,6 +182,7 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     auto* converter = new QGroupBox(QStringLiteral("Converter"), this);
     converter->setObjectName(QStringLiteral("BenchConverter"));
     auto* conv = new QGridLayout(converter);
+    compact(conv);
     auto* noiseLabel = new QLabel(QStringLiteral("Noise:"), converter);
     Noise = new QDoubleSpinBox(converter);
     Noise->setObjectName(QStringLiteral("BenchNoise"));
@@ -187,7 +197,7 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     Stuck->setObjectName(QStringLiteral("BenchStuck"));
     conv->addWidget(noiseLabel, 0, 0);
     conv->addWidget(Noise, 0, 1);
-    conv->addWidget(Stuck, 1, 0, 1, 2);
+    conv->addWidget(Stuck, 0, 2, Qt::AlignRight);
     connect(Noise, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         if (!showing_)
             change([v](kordrv::BenchState& b, int card) { kordrv::setNoise(b, card, v); });
@@ -219,6 +229,7 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     Status->setObjectName(QStringLiteral("BenchStatus"));
     Status->setWordWrap(true);
     Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Status->hide(); // until there is something to say
     top->addWidget(Status);
     top->addStretch(1);
 
@@ -236,8 +247,14 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
                   true);
         setEnabled(false);
     }
+    showBench(bench_);
     follow();
     setMinimumWidth(sizeHint().width());
+}
+
+TSimulatedBench::~TSimulatedBench() {
+    if (potsPending_)
+        writePots(); // the last turns, not lost with the window
 }
 
 std::array<int, 3>& TSimulatedBench::nilsOf(int card) {
@@ -267,6 +284,7 @@ void TSimulatedBench::setCard(int index) {
 
 void TSimulatedBench::setStatus(const QString& text, bool problem) {
     Status->setText(text);
+    Status->setVisible(!text.isEmpty());
     Status->setForegroundRole(problem ? QPalette::BrightText : QPalette::WindowText);
     QPalette p = Status->palette();
     p.setColor(QPalette::BrightText, QColor(0xa0, 0x10, 0x10));
@@ -289,9 +307,9 @@ void TSimulatedBench::follow() {
         unfinishedReads_ = 0;
         haveGood_ = true;
         bench_ = next;
-        showBench(bench_);
         if (Status->foregroundRole() == QPalette::BrightText)
             setStatus({}, false); // what was wrong with the file is over
+        showBench(bench_);
         return;
     case kordrv::BenchRead::BeingWritten:
         // Read again next time; said once it has lasted a second.
@@ -306,6 +324,8 @@ void TSimulatedBench::follow() {
     case kordrv::BenchRead::Unreadable:
         stamp_ = stamp;
         unfinishedReads_ = 0;
+        if (!haveGood_) // nothing read whole yet: the default bench, as the library takes it
+            showBench(bench_);
         setStatus(QStringLiteral("The bench file %1 could not be read (%2). Nothing changed "
                                  "here: the settings shown are the last ones read whole.")
                       .arg(file, QString::fromStdString(error)),
@@ -347,9 +367,8 @@ bool TSimulatedBench::change(const std::function<void(kordrv::BenchState&, int)>
     haveGood_ = true;
     stamp_ = stampOf(path_);
     unfinishedReads_ = 0;
-    if (Status->foregroundRole() == QPalette::BrightText)
-        setStatus({}, false);
-    showBench(bench_);
+    setStatus({}, false); // what it said is over, whatever it was
+    showBench(bench_);    // which says what is wrong with the new bench, if anything
     return true;
 }
 
@@ -436,7 +455,10 @@ void TSimulatedBench::showEvent(QShowEvent* event) {
     follow_->start();
     if (!placed_) {
         placed_ = true;
+        shownAt_.start();
         placeClear();
+        // The frame may come without a move or resize to tell of it.
+        QTimer::singleShot(300, this, [this] { placeAgainWithTheFrame(); });
     }
 }
 
@@ -482,8 +504,15 @@ void TSimulatedBench::placeClear() {
 }
 
 void TSimulatedBench::placeAgainWithTheFrame() {
-    if (!placed_ || framePlaced_ || !isVisible() || !windowHandle() ||
-        windowHandle()->frameMargins().isNull())
+    if (!placed_ || framePlaced_ || !isVisible() || !windowHandle())
+        return;
+    // Only while the window manager frames it: later the window grows with its status line,
+    // and stays where the user saw it open or moved it.
+    if (shownAt_.elapsed() > 2000) {
+        framePlaced_ = true;
+        return;
+    }
+    if (windowHandle()->frameMargins().isNull())
         return;
     framePlaced_ = true;
     if (windowHandle()->frameMargins() != estimated_)

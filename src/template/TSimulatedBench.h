@@ -7,6 +7,7 @@
 
 #include "BenchState.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QRect>
 #include <QWidget>
@@ -32,6 +33,7 @@ class TSimulatedBench : public QWidget {
 public:
     // `seed` draws where each pot trims nothing, and the cards from the box.
     explicit TSimulatedBench(QWidget* owner, std::mt19937::result_type seed);
+    ~TSimulatedBench() override;
 
     // Card `index` of the bench (counted from 0, as the driver counts), whose pots and input
     // the window shows and sets.
@@ -93,5 +95,6 @@ private:
     QTimer* potWrite_ = nullptr;
     bool placed_ = false;
     bool framePlaced_ = false;
+    QElapsedTimer shownAt_; // since the window first showed
     QMargins estimated_;
 };

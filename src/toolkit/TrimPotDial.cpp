@@ -31,7 +31,7 @@ double TrimPotDial::slotAngle() const {
 }
 
 QSize TrimPotDial::sizeHint() const {
-    return {56, 56};
+    return {48, 48};
 }
 
 QSize TrimPotDial::minimumSizeHint() const {
@@ -53,10 +53,7 @@ void TrimPotDial::turnBy(double steps) {
     if (whole == 0)
         return;
     stepCarry_ -= whole;
-    const int before = value();
-    setValue(before + whole);
-    if (value() == before) // against an end stop: the screw slips, nothing is stored up
-        stepCarry_ = 0;
+    setValue(value() + whole); // against an end stop the screw slips: nothing is stored up
 }
 
 void TrimPotDial::mousePressEvent(QMouseEvent* event) {

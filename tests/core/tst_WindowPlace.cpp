@@ -74,8 +74,7 @@ private slots:
             << QList<QRect>{QRect(724, 568, 300, 200)} << QPoint(724, 568);
         QTest::newRow("clear of both nowhere, two places equal on the must: the less rather")
             << QList<QRect>{QRect(0, 0, 1024, 560), QRect(310, 560, 400, 208)}
-            << QList<QRect>{QRect(724, 568, 300, 200), QRect(0, 700, 10, 10)}
-            << QPoint(0, 568);
+            << QList<QRect>{QRect(724, 568, 300, 200), QRect(0, 700, 10, 10)} << QPoint(0, 568);
     }
 
     void ratherClearOf() {
