@@ -99,9 +99,6 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
         Pot[i]->setPageStep(core::kPotLargeStep);
         Pot[i]->setStepsPerTurn(core::kPotStepsPerTurn);
         Pot[i]->setAccessibleName(QString::fromLatin1(kPotNames[i]) + QStringLiteral(" trim pot"));
-        Pot[i]->setAccessibleDescription(
-            QStringLiteral("Ten turns, in hundredths of a turn from the end stop. Trim it by "
-                           "the wizard's reading."));
         name->setBuddy(Pot[i]);
         PotTurns[i] = new QLabel(pots);
         PotTurns[i]->setObjectName(QStringLiteral("Bench") + QString::fromLatin1(kPotNames[i]) +
@@ -446,7 +443,9 @@ void TSimulatedBench::showPotTurns(int pot) {
     if (at == 0 || at == core::kPotSteps)
         text += QStringLiteral("\n(end stop)");
     PotTurns[pot]->setText(text);
-    Pot[pot]->setAccessibleDescription(text);
+    // Its value is in hundredths of a turn from the end stop; what it trims, the reading says.
+    Pot[pot]->setAccessibleDescription(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                                       QStringLiteral(", ten turns in all"));
 }
 
 void TSimulatedBench::showEvent(QShowEvent* event) {
