@@ -1,9 +1,6 @@
 // Shows and changes the simulated bench that libKORDRV (simulated) reads.
+#include "BenchFile.h"
 #include "BenchState.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -49,60 +46,9 @@ bool toDouble(const char* s, double& v) {
     return true;
 }
 
-bool makeParents(const std::string& path) {
-    for (size_t i = 1; i < path.size(); ++i) {
-        if (path[i] == '/' && ::mkdir(path.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
-// Writes the bench beside `path` under a fresh name of its own (never a file that is already
-// there, nor one a link points at) and renames it over `path`, so the library never reads half
-// a file.
-bool save(const std::string& path, const std::string& text, std::string& error) {
-    if (!makeParents(path)) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        error = std::string("cannot create a file beside it: ") + std::strerror(errno);
-        return false;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int saved = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        error = std::strerror(saved);
-    }
-    return ok;
-}
-
 // Applies one setting of a card's analog side; false with `error` set for a bad argument.
 bool applySetting(kordrv::BenchState& bench, int card, int argc, char** argv, std::string& error) {
     const std::string cmd = argv[0];
-    kordrv::CardSettings* own = card > 0 ? &bench.cards[size_t(card - 1)].own : nullptr;
     const kordrv::Analog now = bench.analogOf(card > 0 ? size_t(card - 1) : 0);
     if (cmd == "input") {
         double v = 0;
@@ -110,13 +56,7 @@ bool applySetting(kordrv::BenchState& bench, int card, int argc, char** argv, st
             return error = "input takes one value, in volts", false;
         if (!toDouble(argv[1], v))
             return error = std::string("input: '") + argv[1] + "' is not a finite number", false;
-        if (own) {
-            own->inputVolts = v;
-        } else {
-            bench.inputVolts = v;
-            for (auto& c : bench.cards)
-                c.own.inputVolts.reset();
-        }
+        kordrv::setInput(bench, card, v);
     } else if (cmd == "pot") {
         if (argc != 3)
             return error = "pot takes a pot (RP1, RP2 or RP3) and a value", false;
@@ -130,16 +70,10 @@ bool applySetting(kordrv::BenchState& bench, int card, int argc, char** argv, st
         if (!toDouble(absolute ? v + 1 : v, x))
             return error = std::string("pot: '") + v + "' is not a finite number", false;
         const int i = int(pot);
-        const double value = relative ? (own ? now.pots[i] : bench.pots[i]) + x : x;
+        const double value = relative ? (card > 0 ? now.pots[i] : bench.pots[i]) + x : x;
         if (!std::isfinite(value))
             return error = std::string("pot: turned by ") + v + " it leaves the numbers", false;
-        if (own) {
-            own->pots[i] = value;
-        } else {
-            bench.pots[i] = value;
-            for (auto& c : bench.cards)
-                c.own.pots[i].reset();
-        }
+        kordrv::setPot(bench, card, pot, value);
     } else if (cmd == "noise") {
         double v = 0;
         if (argc != 2)
@@ -147,24 +81,11 @@ bool applySetting(kordrv::BenchState& bench, int card, int argc, char** argv, st
         if (!toDouble(argv[1], v) || v < 0)
             return error = std::string("noise: '") + argv[1] + "' is not a number of 0 or more",
                    false;
-        if (own) {
-            own->noiseCounts = v;
-        } else {
-            bench.noiseCounts = v;
-            for (auto& c : bench.cards)
-                c.own.noiseCounts.reset();
-        }
+        kordrv::setNoise(bench, card, v);
     } else if (cmd == "converter") {
         if (argc != 2 || (std::strcmp(argv[1], "ok") && std::strcmp(argv[1], "stuck")))
             return error = "converter takes 'ok' or 'stuck'", false;
-        const bool stuck = !std::strcmp(argv[1], "stuck");
-        if (own) {
-            own->converterStuck = stuck;
-        } else {
-            bench.converterStuck = stuck;
-            for (auto& c : bench.cards)
-                c.own.converterStuck.reset();
-        }
+        kordrv::setConverterStuck(bench, card, !std::strcmp(argv[1], "stuck"));
     } else {
         return error = "unknown command '" + cmd + "'", false;
     }
@@ -270,7 +191,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kordrv-sim: refused: %s\n", error.c_str());
         return 2;
     }
-    if (!save(path, text, error)) {
+    if (!kordrv::saveBenchFile(path, text, error)) {
         std::fprintf(stderr, "kordrv-sim: cannot write %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }

@@ -14,5 +14,9 @@ namespace core {
 // edges. Where each place covers something, the one that covers the least area (the first of
 // equals); a window larger than `area` keeps its top-left corner in it.
 QPoint clearPlace(const QRect& area, const QSize& frame, const QList<QRect>& avoid);
+// The same with a second list that counts only between places that cover equally much of
+// `avoid`: what the window would rather not cover.
+QPoint clearPlace(const QRect& area, const QSize& frame, const QList<QRect>& avoid,
+                  const QList<QRect>& ratherAvoid);
 
 } // namespace core

@@ -96,6 +96,7 @@ TMainForm::TMainForm(DriverPorts driver, QWidget* parent)
     buildMenu(form);
     buildLayout(form);
     buildRecordControls();
+    buildBenchControls();
 
     resize(831, 646);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

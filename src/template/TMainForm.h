@@ -27,6 +27,7 @@ class TBoardImage;
 class TCalibrationPanel;
 class TRadioPanel;
 class TSetupSupporter;
+class TSimulatedBench;
 class TTwoJumper;
 namespace toolkit {
 class EllipseShape;
@@ -88,6 +89,10 @@ public:
     TCalibrationPanel* CalibrationPanel = nullptr;
     QPushButton* SaveRecord = nullptr;
     QAction* SaveCalibrationRecord1 = nullptr;
+    // With the simulated card: the bench window (made when first shown) and its File menu
+    // entry; neither exists with a real card.
+    QAction* SimulatedBench1 = nullptr;
+    TSimulatedBench* SimulatedBench = nullptr;
 
     // State of the card page.
     TTwoJumper* ChannelJumpers[9] = {}; // entries 1..8 are CH0..CH7
@@ -133,6 +138,7 @@ public:
     // are not steady.
     void TakeCaptureClick(core::CapturePoint point);
     void RecordDetailsClick(QObject* sender);
+    void SimulatedBench1Click(QObject* sender);
     // Captures taken since the record was last saved.
     bool recordUnsaved() const;
     const core::CalibrationRecord& calibrationRecord() const { return record_; }
@@ -171,6 +177,10 @@ private:
     void buildLayout(const Ui::TMainForm& form);
     void buildMenu(const Ui::TMainForm& form);
     void buildRecordControls();
+    void buildBenchControls();
+    // Shows the bench window for the card calibrated, or else the card identified last;
+    // `activate` gives it the keyboard.
+    void showSimulatedBench(bool activate);
     // What the wizard tells the calibration record.
     void calibrationStarted();
     void calibrationStepEntered(int step);
@@ -189,8 +199,9 @@ private:
     core::CalibrationRecord record_;
     int recordRun_ = 0; // counts wizard starts; a pass outlived by a restart is not recorded
     QElapsedTimer recordClock_;
-    core::RecentReadings recent_; // the present step's last second
-    int savedRevision_ = -1;      // the record's revision when last saved
+    core::RecentReadings recent_;     // the present step's last second
+    int savedRevision_ = -1;          // the record's revision when last saved
+    bool benchShownByItself_ = false; // at the first calibration on the simulated card
     // Changes of the reading and the verdict, told to assistive technology.
     toolkit::ValueAnnouncer* countAnnouncer_ = nullptr;
     toolkit::ValueAnnouncer* voltAnnouncer_ = nullptr;

@@ -6,6 +6,7 @@
 #include "Conversion.h"
 #include "EllipseShape.h"
 #include "TCardChooser.h"
+#include "TSimulatedBench.h"
 #include "ValueAnnouncer.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <utility>
 
 struct TMainForm::PassSettings {
     int potMarkLeft;
@@ -55,6 +57,12 @@ void TMainForm::CalibButtonClick(QObject*) {
     calibrationStarted();
     InstPanel->show();
     OutputPanel->show();
+    // The bench opens beside the wizard the first time, without taking the keyboard from it;
+    // later it is only told which card is calibrated.
+    if (SimulatedBench1 && !std::exchange(benchShownByItself_, true))
+        showSimulatedBench(false);
+    else if (SimulatedBench && CalibCard.index >= 0)
+        SimulatedBench->setCard(CalibCard.index);
     // The wizard's buttons are where the keyboard goes on in the card page.
     Next->setFocus();
     CurrentStep = 1;

@@ -3,6 +3,8 @@
 #include "TextFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +62,10 @@ void describeWidget(const QWidget* w, const QString& window, QStringList& out) {
             text = p->toPlainText();
         else if (auto* t = qobject_cast<const QTextEdit*>(w))
             text = t->toPlainText().left(80);
+        else if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+            text = spin->text();
+        else if (auto* slider = qobject_cast<const QAbstractSlider*>(w))
+            text = QString::number(slider->value());
         else if (auto* list = qobject_cast<const QListWidget*>(w)) {
             // Every item, the current one marked.
             QStringList items;
@@ -73,6 +79,9 @@ void describeWidget(const QWidget* w, const QString& window, QStringList& out) {
                         oneLine(text));
         if (!w->isEnabled())
             out << QStringLiteral("disabled %1").arg(w->objectName());
+        if (auto* b = qobject_cast<const QAbstractButton*>(w);
+            b && b->isCheckable() && b->isChecked())
+            out << QStringLiteral("checked %1").arg(w->objectName());
         // Whether the text is shown whole, in the control's font on this platform.
         if (const std::optional<QString> misfit = textMisfit(w)) {
             const QFontInfo font(w->font());

@@ -3,8 +3,8 @@
 // the main window as the user would, so it ends cleanly on logout or Ctrl+C), and, when
 // SETTINGS_STATE_REPORT names a file, what the program shows is written there on SIGUSR1 and
 // whenever a window opens: every visible window and named control with its text (and whether
-// that text is shown whole), and the menu bar with its check marks. Support and the end-to-end
-// checks read it.
+// that text is shown whole; spin boxes and dials with their values; checked buttons marked),
+// and the menu bar with its check marks. Support and the end-to-end checks read it.
 
 #include <QObject>
 #include <QPointer>

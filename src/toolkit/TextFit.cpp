@@ -16,6 +16,7 @@
 #include <QStyleOptionComboBox>
 #include <QtMath>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -42,15 +43,22 @@ QString labelMisfit(const QLabel* l) {
         return {};
     const QRect room = labelRoom(l, l->rect());
     const qreal dpr = l->devicePixelRatioF();
-    const int spare = l->fontMetrics().height() * 2 + room.width() + room.height();
-    QImage canvas((room.size() + QSize(2 * spare, 2 * spare)) * dpr,
-                  QImage::Format_ARGB32_Premultiplied);
-    canvas.setDevicePixelRatio(dpr);
-    canvas.fill(Qt::transparent);
     int flags =
         int(QStyle::visualAlignment(l->layoutDirection(), l->alignment())) | Qt::TextDontClip;
     if (l->wordWrap())
         flags |= Qt::TextWordWrap;
+    // Room around it for whatever ink leaves it: as far as the metrics put the text outside,
+    // and two lines more for glyphs that reach beyond their metrics. (A margin of the label's
+    // own size made the canvas of a window-wide label tens of millions of pixels at a ratio of
+    // 2, and a report took seconds.)
+    const QRect bound = l->fontMetrics().boundingRect(room, flags, l->text());
+    const int spare = l->fontMetrics().height() * 2 +
+                      std::max({0, room.left() - bound.left(), bound.right() - room.right(),
+                                room.top() - bound.top(), bound.bottom() - room.bottom()});
+    QImage canvas((room.size() + QSize(2 * spare, 2 * spare)) * dpr,
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(dpr);
+    canvas.fill(Qt::transparent);
     {
         QPainter p(&canvas);
         p.setFont(l->font());

@@ -132,7 +132,10 @@ private slots:
         QCOMPARE(first->objectName(), QStringLiteral("DisplayPCI"));
         QCOMPARE(first->text(), QStringLiteral("Display PCI-RX74-30(A) Cards Installed"));
         QCOMPARE(page.File1->actions().value(1), page.SaveCalibrationRecord1);
-        QCOMPARE(page.File1->actions().value(2), page.Exit2);
+        // The simulated library is linked: its bench has an entry of its own.
+        QVERIFY(page.SimulatedBench1);
+        QCOMPARE(page.File1->actions().value(2), page.SimulatedBench1);
+        QCOMPARE(page.File1->actions().value(3), page.Exit2);
         TPCIForm* list = page.SetSup->PCIForm;
         QCOMPARE(list->windowTitle(), QStringLiteral("PCI-RX74-30(A) Cards installed"));
         QCOMPARE(list->size(), QSize(305, 122));

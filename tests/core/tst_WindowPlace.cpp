@@ -53,6 +53,36 @@ private slots:
         QFETCH(QPoint, place);
         QCOMPARE(core::clearPlace(area, frame, avoid), place);
     }
+
+    // What the window would rather not cover counts only between places that cover as much
+    // of what it must not.
+    void ratherClearOf_data() {
+        QTest::addColumn<QList<QRect>>("avoid");
+        QTest::addColumn<QList<QRect>>("rather");
+        QTest::addColumn<QPoint>("place");
+        // A 300 x 200 frame on 1024 x 768: corners at x 0 or 724, y 0 or 568.
+        QTest::newRow("the bottom-right rather not: bottom-left")
+            << QList<QRect>{} << QList<QRect>{QRect(900, 650, 124, 118)} << QPoint(0, 568);
+        QTest::newRow("the left must not, the bottom-right rather not: top-right")
+            << QList<QRect>{QRect(0, 0, 300, 768)} << QList<QRect>{QRect(900, 650, 124, 118)}
+            << QPoint(724, 0);
+        // Every place covers some of what it must not: the least of that, whatever it covers
+        // of the rest. Bottom-right covers 10 x 10 of it, every other place more.
+        QTest::newRow("nowhere clear of the must: the least of it, the rather ignored")
+            << QList<QRect>{QRect(0, 0, 1024, 560), QRect(1014, 758, 10, 10),
+                            QRect(0, 560, 700, 208)}
+            << QList<QRect>{QRect(724, 568, 300, 200)} << QPoint(724, 568);
+        QTest::newRow("clear of both nowhere, two places equal on the must: the less rather")
+            << QList<QRect>{QRect(0, 0, 1024, 560), QRect(310, 560, 400, 208)}
+            << QList<QRect>{QRect(724, 568, 300, 200), QRect(0, 700, 10, 10)} << QPoint(0, 568);
+    }
+
+    void ratherClearOf() {
+        QFETCH(QList<QRect>, avoid);
+        QFETCH(QList<QRect>, rather);
+        QFETCH(QPoint, place);
+        QCOMPARE(core::clearPlace(QRect(0, 0, 1024, 768), QSize(300, 200), avoid, rather), place);
+    }
 };
 
 QTEST_MAIN(tst_WindowPlace)

@@ -161,6 +161,21 @@ if counts and volts and verdict:
     check("and \"Verdict\" reads \"In tolerance\"",
           eventually(5, lambda: verdict.description == "In tolerance"), verdict.description)
 
+    # The simulated bench opened beside the wizard: its pots are dials that a screen reader
+    # reads and sets. 125 steps of 0.2 mV down put RP1 at -25 mV: -5.12, so -5 counts.
+    pot = eventually(10, lambda: one(app, "RP1 trim pot"))
+    if check("the bench's \"RP1 trim pot\" is a dial", pot is not None and
+             pot.getRole() == pyatspi.ROLE_DIAL, pot.getRoleName() if pot else None):
+        start = value_of(pot)
+        check("its description gives its turn", pot.description.startswith("turn "),
+              pot.description)
+        pot.queryValue().currentValue = start - 125
+        check("set 125 steps down through the bus, \"Reading in counts\" reads -5",
+              eventually(10, lambda: counts.description == "-5"), counts.description)
+        pot.queryValue().currentValue = start
+        check("and back, 0", eventually(10, lambda: counts.description == "0"),
+              counts.description)
+
     # With noise every pass brings a new reading: announced at most once a second.
     heard = []
 

@@ -99,6 +99,13 @@ check "Begin Calibration" click_on CalibButton
 for n in 1 2 3 4 5; do
     if [ "$n" -gt 1 ]; then check "Next" click_on Next; fi
     check "wizard step $n shows its texts" eventually 5 shows CBody "${bodies[$((n - 1))]}"
+    # The first pass reads the card after the simulated bench has opened.
+    check "... and a reading" eventually 5 eval 'report && [ -n "$(awk '\''$1 == "widget" && $2 == "ReadCount" { print $5 }'\'' "$SETTINGS_STATE_REPORT")" ]'
+    if [ "$n" -eq 1 ]; then
+        check "the simulated bench's texts whole" texts_whole SimulatedBench BenchCardLabel \
+            BenchRP1Turns BenchRP2Turns BenchRP3Turns BenchPreset9900 BenchPresetMinus9900 \
+            BenchPreset9950 BenchNewCard
+    fi
     if [ "$n" -lt 5 ]; then
         check "... titled ${titles[$((n - 1))]}" shows CTitle "${titles[$((n - 1))]}\$"
         check "... whole" texts_whole MainForm CTitle CBody CBody2 Label9 Label11 ReadCount ReadVolt Next Prev Quit

@@ -101,6 +101,19 @@ check "during the wizard the cards window covers none of its panels" \
     eventually 3 clear_of "$cards" MainMenu1 InstPanel OutputPanel CalibrationPanel
 check "the Calibration popup leaves the verdict panel in view" \
     clear_of Calibration CalibrationPanel
+# The simulated bench opens by itself beside the wizard: at 1280 x 1024 and larger clear of its
+# panels and the photograph; on a smaller screen at least on the screen.
+bench="Simulated Bench"
+check "the simulated bench opens" eventually 5 window_shown "$bench"
+sleep 0.5
+check "... on the screen" inside_screen "$(frame "$bench")"
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1] / '"$QT_SCALE_FACTOR"', d[2] / '"$QT_SCALE_FACTOR"'}')
+if [ "${sw%.*}" -ge 1280 ] && [ "${sh%.*}" -ge 1024 ]; then
+    check "... clear of the wizard, the verdict panel and the photograph" \
+        clear_of "$bench" InstPanel OutputPanel CalibrationPanel BoardImage1
+    check "... of the Calibration popup" windows_apart "$bench" Calibration
+    check "... and of the cards window" windows_apart "$bench" "$cards"
+fi
 shot wizard
 check "Help, Technical Support" eval 'xdotool search --onlyvisible --name "^Setup$" windowactivate --sync >/dev/null 2>&1; sleep 0.3; xdotool key --clearmodifiers alt+h sleep 0.3 key t'
 check "the support window opens" eventually 5 window_shown "Technical Support"
