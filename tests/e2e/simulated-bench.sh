@@ -136,10 +136,11 @@ start_settings
 check "the Setup window opens" eventually 10 window_shown Setup
 check "the help window follows" eventually 5 window_shown "Instructions for Settings utility"
 check "File has Simulated Bench... just before &Exit" has "|Simulated Bench...|&Exit"
-# The help and cards windows out of the way, as calibration.sh does.
-for w in "Instructions for Settings utility" ".*[Cc]ards [Ii]nstalled"; do
-    xdotool search --onlyvisible --name "^$w\$" windowminimize 2>/dev/null
-done
+# The help and cards windows closed as a user does: Alt+F4 in the help window, which has the
+# keyboard at start-up, and the cards window's Close button.
+check "the cards window is up" eventually 5 window_shown ".*[Cc]ards [Ii]nstalled"
+check "Alt+F4 closes the help window" eval 'xdotool key --clearmodifiers alt+F4 && eventually 3 window_gone "Instructions for Settings utility"'
+check "Close closes the cards window" eval 'click_on CloseButton && eventually 3 window_gone ".*[Cc]ards [Ii]nstalled"'
 check "the Calibration menu opens its popup" calibration_popup
 check "Begin Calibration" click_on CalibButton
 check "step 1: Adjust Bipolar Offset RP1" eventually 5 has "Adjust Bipolar Offset RP1"
