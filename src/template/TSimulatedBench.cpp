@@ -6,8 +6,6 @@
 #include "TrimPotTravel.h"
 #include "WindowPlace.h"
 
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -33,17 +31,6 @@ constexpr const char* kPotNames[3] = {"RP1", "RP2", "RP3"};
 constexpr double kSourceLimit = 10.5;
 constexpr double kPresetVolts[3] = {9.9, -9.9, 9.95};
 constexpr const char* kPresetNames[3] = {"Preset9900", "PresetMinus9900", "Preset9950"};
-
-QString stampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(st.st_ino)
-        .arg(st.st_size)
-        .arg(st.st_mtim.tv_sec)
-        .arg(st.st_mtim.tv_nsec);
-}
 
 QString cardText(const kordrv::BenchState& bench, int index) {
     if (bench.cards.empty())
@@ -291,7 +278,7 @@ void TSimulatedBench::setStatus(const QString& text, bool problem) {
 void TSimulatedBench::follow() {
     if (path_.empty())
         return;
-    const QString stamp = stampOf(path_);
+    const kordrv::BenchFileStamp stamp = kordrv::benchFileStamp(path_);
     if (haveGood_ && stamp == stamp_ && unfinishedReads_ == 0)
         return;
     kordrv::BenchState next = bench_;
@@ -362,7 +349,7 @@ bool TSimulatedBench::change(const std::function<void(kordrv::BenchState&, int)>
     }
     bench_ = next;
     haveGood_ = true;
-    stamp_ = stampOf(path_);
+    stamp_ = kordrv::benchFileStamp(path_);
     unfinishedReads_ = 0;
     setStatus({}, false); // what it said is over, whatever it was
     showBench(bench_);    // which says what is wrong with the new bench, if anything

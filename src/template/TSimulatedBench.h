@@ -5,6 +5,7 @@
 // by another is shown within a quarter of a second; a file that cannot be read changes nothing
 // here and says so.
 
+#include "BenchFile.h"
 #include "BenchState.h"
 
 #include <QElapsedTimer>
@@ -81,10 +82,10 @@ private:
     std::array<int, 3>& nilsOf(int card);
 
     std::string path_;
-    kordrv::BenchState bench_; // as last read whole, or written
-    bool haveGood_ = false;    // something was read whole from the file
-    QString stamp_;            // the file's stamp when last read
-    int unfinishedReads_ = 0;  // reads in a row that found the file being written
+    kordrv::BenchState bench_;     // as last read whole, or written
+    bool haveGood_ = false;        // something was read whole from the file
+    kordrv::BenchFileStamp stamp_; // the file's when last read
+    int unfinishedReads_ = 0;      // reads in a row that found the file being written
     int card_ = 0;
     std::map<int, std::array<int, 3>> nils_;
     std::mt19937 random_;

@@ -155,16 +155,6 @@ check "the completion step" eventually 3 has "Calibration is complete"
 check "... the summary: All points in tolerance" eventually 3 has "All points in tolerance"
 shot summary
 
-save_as() {
-    eventually 5 window_shown "Save Calibration Record" || return 1
-    sleep 0.3
-    xdotool search --onlyvisible --name '^Save Calibration Record$' windowactivate --sync \
-        windowfocus --sync 2>/dev/null
-    xdotool type --delay 20 "$1"
-    sleep 0.2
-    xdotool key Return
-    eventually 5 window_gone "Save Calibration Record"
-}
 check "Save Record... asks for a file name" click_on SaveRecord
 check "... and saves" save_as "$records/card2.pdf"
 pdf_holds() { # PDF TEXT...: the PDF's text holds every TEXT

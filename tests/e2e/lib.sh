@@ -131,6 +131,17 @@ settled() {
     done
     return 1
 }
+# The record's file dialog, once open, given a file name and Enter: save_as PATH.
+save_as() {
+    eventually 5 window_shown "Save Calibration Record" || return 1
+    sleep 0.3
+    xdotool search --onlyvisible --name '^Save Calibration Record$' windowactivate --sync \
+        windowfocus --sync 2>/dev/null
+    xdotool type --delay 20 "$1"
+    sleep 0.2
+    xdotool key Return
+    eventually 5 window_gone "Save Calibration Record"
+}
 # Prints the totals, keeps the artifacts only on failure (or with E2E_KEEP=1) and exits with the
 # verdict.
 finish() {

@@ -203,16 +203,6 @@ check "... All points in tolerance" eventually 3 has "All points in tolerance"
 shot summary
 check "the bench stayed where it opened" eval '[ "$(frame "$bench" | cut -d" " -f1,2)" = "$(echo "$placed" | cut -d" " -f1,2)" ]'
 
-save_as() {
-    eventually 5 window_shown "Save Calibration Record" || return 1
-    sleep 0.3
-    xdotool search --onlyvisible --name '^Save Calibration Record$' windowactivate --sync \
-        windowfocus --sync 2>/dev/null
-    xdotool type --delay 20 "$1"
-    sleep 0.2
-    xdotool key Return
-    eventually 5 window_gone "Save Calibration Record"
-}
 check "Save Record... asks for a file name" click_on SaveRecord
 check "... and saves" save_as "$records/trained.pdf"
 csv_ok() {

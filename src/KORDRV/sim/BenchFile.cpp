@@ -11,22 +11,6 @@
 namespace kordrv {
 namespace {
 
-struct Stamp {
-    bool exists = false;
-    ino_t ino = 0;
-    off_t size = 0;
-    time_t sec = 0;
-    long nsec = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp stampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
-    return {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
-
 bool makeParents(const std::string& path) {
     for (size_t i = 1; i < path.size(); ++i) {
         if (path[i] == '/' && ::mkdir(path.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST)
@@ -37,9 +21,16 @@ bool makeParents(const std::string& path) {
 
 } // namespace
 
+BenchFileStamp benchFileStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 BenchRead readBenchFile(const std::string& path, BenchState& out, std::string& error,
                         bool wholeLinesOnly) {
-    const Stamp before = stampOf(path);
+    const BenchFileStamp before = benchFileStamp(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
@@ -70,7 +61,7 @@ BenchRead readBenchFile(const std::string& path, BenchState& out, std::string& e
         }
     }
     ::close(fd);
-    if (!(stampOf(path) == before) || size_t(before.size) != text.size())
+    if (!(benchFileStamp(path) == before) || size_t(before.size) != text.size())
         return BenchRead::BeingWritten;
     if (wholeLinesOnly && (text.empty() || text.back() != '\n'))
         return BenchRead::BeingWritten;
@@ -120,45 +111,45 @@ bool saveBenchFile(const std::string& path, const std::string& text, std::string
     return ok;
 }
 
-void setInput(BenchState& bench, int card, double volts) {
+namespace {
+
+// `value` for card `card` (from 1) as its own, or with 0 for the whole bench, taking back what
+// any card had of its own; `ownOf` names the setting among a card's own.
+template <typename T, typename OwnOf>
+void setFor(BenchState& bench, int card, T& benchValue, OwnOf ownOf, T value) {
     if (card > 0) {
-        bench.cards.at(size_t(card - 1)).own.inputVolts = volts;
+        ownOf(bench.cards.at(size_t(card - 1)).own) = value;
         return;
     }
-    bench.inputVolts = volts;
+    benchValue = value;
     for (auto& c : bench.cards)
-        c.own.inputVolts.reset();
+        ownOf(c.own).reset();
+}
+
+} // namespace
+
+void setInput(BenchState& bench, int card, double volts) {
+    setFor(
+        bench, card, bench.inputVolts, [](CardSettings & o) -> auto& { return o.inputVolts; },
+        volts);
 }
 
 void setPot(BenchState& bench, int card, Pot pot, double value) {
     const int i = int(pot);
-    if (card > 0) {
-        bench.cards.at(size_t(card - 1)).own.pots[i] = value;
-        return;
-    }
-    bench.pots[i] = value;
-    for (auto& c : bench.cards)
-        c.own.pots[i].reset();
+    setFor(
+        bench, card, bench.pots[i], [i](CardSettings & o) -> auto& { return o.pots[i]; }, value);
 }
 
 void setNoise(BenchState& bench, int card, double counts) {
-    if (card > 0) {
-        bench.cards.at(size_t(card - 1)).own.noiseCounts = counts;
-        return;
-    }
-    bench.noiseCounts = counts;
-    for (auto& c : bench.cards)
-        c.own.noiseCounts.reset();
+    setFor(
+        bench, card, bench.noiseCounts, [](CardSettings & o) -> auto& { return o.noiseCounts; },
+        counts);
 }
 
 void setConverterStuck(BenchState& bench, int card, bool stuck) {
-    if (card > 0) {
-        bench.cards.at(size_t(card - 1)).own.converterStuck = stuck;
-        return;
-    }
-    bench.converterStuck = stuck;
-    for (auto& c : bench.cards)
-        c.own.converterStuck.reset();
+    setFor(
+        bench, card, bench.converterStuck,
+        [](CardSettings & o) -> auto& { return o.converterStuck; }, stuck);
 }
 
 } // namespace kordrv

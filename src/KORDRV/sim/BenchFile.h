@@ -4,9 +4,24 @@
 
 #include "BenchState.h"
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <string>
 
 namespace kordrv {
+
+// What tells one version of the file from another: a file replaced has another inode, one
+// written in place another size or time.
+struct BenchFileStamp {
+    bool exists = false;
+    ino_t ino = 0;
+    off_t size = 0;
+    time_t sec = 0;
+    long nsec = 0;
+    bool operator==(const BenchFileStamp&) const = default;
+};
+BenchFileStamp benchFileStamp(const std::string& path);
 
 enum class BenchRead {
     Ok,           // `out` holds the file's bench

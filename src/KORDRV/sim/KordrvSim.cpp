@@ -1,10 +1,9 @@
 // Simulated build of the driver library: virtual PCI-RX74-30(A) cards with a 12-bit converter
 // each, whose analog side (input voltage, offset and gain trimmed by RP1..RP3, noise) comes from
 // the bench state file, for every card alike or for one card on its own.
+#include "BenchFile.h"
 #include "BenchState.h"
 #include "KORDRV.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +43,7 @@ public:
             std::fprintf(stderr, "libKORDRV (simulated): no home folder and no KORDRV_SIM_STATE: "
                                  "the default bench applies\n");
         }
-        const FileStamp stamp = stampOf(path);
+        const kordrv::BenchFileStamp stamp = kordrv::benchFileStamp(path);
         if (loaded && stamp == stamp_ && path == path_)
             return;
         if (path != path_) {
@@ -67,7 +66,7 @@ public:
         // The finished file has another stamp, so it is read as soon as it is there. A new
         // empty file is a bench without cards.
         const bool truncated = stamp.size == 0 && haveGood && stamp.ino == goodIno;
-        if (truncated || !(stampOf(path) == stamp)) {
+        if (truncated || !(kordrv::benchFileStamp(path) == stamp)) {
             bench = good;
             return;
         }
@@ -165,22 +164,6 @@ private:
     ino_t goodIno = 0;
     bool homeless_ = false; // said once that there is no home folder for the bench
 
-    struct FileStamp {
-        bool exists = false;
-        ino_t ino = 0;
-        off_t size = 0;
-        time_t sec = 0;
-        long nsec = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-
-    static FileStamp stampOf(const std::string& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return {};
-        return {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    }
-
     static bool finished(const CardRegisters& r, const kordrv::Analog& analog) {
         if (analog.converterStuck)
             return false;
@@ -226,7 +209,7 @@ private:
     }
 
     bool loaded = false;
-    FileStamp stamp_;
+    kordrv::BenchFileStamp stamp_;
     std::string path_;
     std::map<uint32_t, CardRegisters> regs;
     std::mt19937 rng{12345};
