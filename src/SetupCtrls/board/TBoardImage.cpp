@@ -4,6 +4,7 @@
 #include "DesignMode.h"
 #include "GdiCanvas.h"
 #include "Rounding.h"
+#include "SetupMouse.h"
 #include "TBoardHighlight.h"
 
 #include <QMainWindow>
@@ -214,26 +215,17 @@ void TBoardImage::Click() {
 
 void TBoardImage::mousePressEvent(QMouseEvent* event) {
     click_.press(event);
-    const QPoint at = event->position().toPoint();
-    if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+    setup_mouse::down(this, event);
 }
 
 void TBoardImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (OnMouseMove)
-        OnMouseMove(this, event->buttons(), event->modifiers(), at.x(), at.y());
-    emit mouseMove(event->buttons(), event->modifiers(), at.x(), at.y());
+    setup_mouse::move(this, event);
 }
 
 void TBoardImage::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.release(event, rect()))
         Click(); // the click comes first, then the button's release
-    const QPoint at = event->position().toPoint();
-    if (OnMouseUp)
-        OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
-    emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    setup_mouse::up(this, event);
 }
 
 void TBoardImage::mouseDoubleClickEvent(QMouseEvent* event) {

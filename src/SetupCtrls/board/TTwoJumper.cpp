@@ -1,5 +1,6 @@
 #include "TTwoJumper.h"
 
+#include "SetupMouse.h"
 #include "TRadioPanel.h"
 
 #include <QAccessible>
@@ -151,26 +152,17 @@ void TTwoJumper::focusOutEvent(QFocusEvent* event) {
 
 void TTwoJumper::mousePressEvent(QMouseEvent* event) {
     click_.press(event);
-    const QPoint at = event->position().toPoint();
-    if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+    setup_mouse::down(this, event);
 }
 
 void TTwoJumper::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (OnMouseMove)
-        OnMouseMove(this, event->buttons(), event->modifiers(), at.x(), at.y());
-    emit mouseMove(event->buttons(), event->modifiers(), at.x(), at.y());
+    setup_mouse::move(this, event);
 }
 
 void TTwoJumper::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.release(event, rect()))
         Click(); // the click comes first, then the button's release
-    const QPoint at = event->position().toPoint();
-    if (OnMouseUp)
-        OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
-    emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    setup_mouse::up(this, event);
 }
 
 void TTwoJumper::Click() {

@@ -2,6 +2,7 @@
 
 #include "DesignMode.h"
 #include "RingShade.h"
+#include "SetupMouse.h"
 #include "TBoardHighlightKind.h"
 #include "TBoardImage.h"
 #include "TPopupForm.h"
@@ -321,26 +322,17 @@ void TBoardHighlight::leaveEvent(QEvent*) {
 
 void TBoardHighlight::mousePressEvent(QMouseEvent* event) {
     click_.press(event);
-    const QPoint at = event->position().toPoint();
-    if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-    emit mouseDown(event->button(), event->modifiers(), at.x(), at.y());
+    setup_mouse::down(this, event);
 }
 
 void TBoardHighlight::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (OnMouseMove)
-        OnMouseMove(this, event->buttons(), event->modifiers(), at.x(), at.y());
-    emit mouseMove(event->buttons(), event->modifiers(), at.x(), at.y());
+    setup_mouse::move(this, event);
 }
 
 void TBoardHighlight::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.release(event, rect()))
         Click(); // the click comes first, then the button's release
-    const QPoint at = event->position().toPoint();
-    if (OnMouseUp)
-        OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
-    emit mouseUp(event->button(), event->modifiers(), at.x(), at.y());
+    setup_mouse::up(this, event);
 }
 
 void TBoardHighlight::PointerEnter(bool linked) {
