@@ -2,6 +2,7 @@
 
 #include "BenchFile.h"
 #include "CalibrationCard.h"
+#include "ReadableColours.h"
 #include "TrimPotDial.h"
 #include "TrimPotTravel.h"
 #include "WindowPlace.h"
@@ -270,8 +271,10 @@ void TSimulatedBench::setStatus(const QString& text, bool problem) {
     Status->setText(text);
     Status->setVisible(!text.isEmpty());
     Status->setForegroundRole(problem ? QPalette::BrightText : QPalette::WindowText);
+    // Red where something is wrong, dark or light enough to read on this palette's window.
     QPalette p = Status->palette();
-    p.setColor(QPalette::BrightText, QColor(0xa0, 0x10, 0x10));
+    p.setColor(QPalette::BrightText,
+               core::readableOn(QColor(0xa0, 0x10, 0x10), p.color(QPalette::Window)));
     Status->setPalette(p);
 }
 

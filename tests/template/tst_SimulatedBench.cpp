@@ -4,6 +4,7 @@
 // calibrator's presets, a torn or bad file, a file that cannot be written.
 #include "BenchFile.h"
 #include "KORDRV.h"
+#include "ReadableColours.h"
 #include "TMainForm.h"
 #include "TSimulatedBench.h"
 #include "TrimPotDial.h"
@@ -363,6 +364,31 @@ private slots:
         window_->follow();
         QCOMPARE(window_->Pot[0]->value(), rp1 - 25);
         QVERIFY(window_->Status->text().isEmpty());
+    }
+
+    // What is wrong is said in red that reads on the window, light or dark (WCAG's 4.5 : 1).
+    void problemsReadableOnEitherPalette_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef);
+        QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2a);
+    }
+
+    void problemsReadableOnEitherPalette() {
+        QFETCH(QColor, window);
+        open();
+        QPalette p = window_->palette();
+        p.setColor(QPalette::Window, window);
+        window_->setPalette(p);
+        QVERIFY(writeFile(bench_, "pot RP9 0\n"));
+        window_->follow();
+        QVERIFY(!window_->Status->isHidden());
+        const QPalette shown = window_->Status->palette();
+        QCOMPARE(window_->Status->foregroundRole(), QPalette::BrightText);
+        QVERIFY2(core::contrastRatio(shown.color(QPalette::BrightText),
+                                     shown.color(QPalette::Window)) >= 4.5,
+                 qPrintable(shown.color(QPalette::BrightText).name()));
+        QVERIFY(shown.color(QPalette::BrightText).red() >
+                shown.color(QPalette::BrightText).green());
     }
 
     void aFileThatCannotBeWritten() {
