@@ -63,6 +63,8 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
 
     // Compact, so that on a 1024 x 768 screen it fits below the Calibration popup.
     auto* top = new QVBoxLayout(this);
+    // As large as what it holds: it grows with a message and gives the room back after.
+    top->setSizeConstraint(QLayout::SetFixedSize);
     top->setSpacing(4);
     top->setContentsMargins(8, 6, 8, 6);
     const auto compact = [](QGridLayout* grid) {
@@ -234,7 +236,6 @@ TSimulatedBench::TSimulatedBench(QWidget* owner, std::mt19937::result_type seed)
     }
     showBench(bench_);
     follow();
-    setMinimumWidth(sizeHint().width());
 }
 
 TSimulatedBench::~TSimulatedBench() {
@@ -466,6 +467,16 @@ void TSimulatedBench::moveEvent(QMoveEvent* event) {
 void TSimulatedBench::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeAgainWithTheFrame();
+    // Grown by a message at the foot of the screen: up as far as it must to stay on it.
+    if (!placed_ || !isVisible())
+        return;
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const int below = frameGeometry().bottom() - s->availableGeometry().bottom();
+    if (below > 0)
+        move(pos() -
+             QPoint(0, std::min(below, frameGeometry().top() - s->availableGeometry().top())));
 }
 
 void TSimulatedBench::placeClear() {

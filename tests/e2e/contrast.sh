@@ -78,6 +78,11 @@ CONF
     "$sim" pot RP1 =0 >/dev/null
     check "$palette: in tolerance shown" eventually 5 shows VerdictLabel 'In tolerance$'
     measure wizard-in MainForm
+    # The simulated bench opened beside the wizard; a bad bench file makes it say so in red.
+    check "$palette: the simulated bench is up" eventually 5 window_shown "Simulated Bench"
+    printf 'pot RP9 0\n' >"$KORDRV_SIM_STATE"
+    check "$palette: the bench says the file is bad" eventually 5 shows BenchStatus 'The bench file'
+    measure bench SimulatedBench
     kill "$app" 2>/dev/null
     wait "$app" 2>/dev/null
     app=""

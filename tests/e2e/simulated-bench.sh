@@ -201,7 +201,15 @@ check "Next to step 4, Next to the completion step" eval 'click_on Next && sleep
 check "the completion step" eventually 3 has "Calibration is complete"
 check "... All points in tolerance" eventually 3 has "All points in tolerance"
 shot summary
-check "the bench stayed where it opened" eval '[ "$(frame "$bench" | cut -d" " -f1,2)" = "$(echo "$placed" | cut -d" " -f1,2)" ]'
+# Grown by its status line at the foot of the screen, the bench moves up just enough; never
+# sideways, never off the screen.
+on_screen_where_placed() {
+    local now sw sh
+    now=$(frame "$bench") || return 1
+    read -r sw sh < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+    echo "$now $placed $sw $sh" | awk '{ exit !($1 == $5 && $2 <= $6 && $2 >= 0 && $2 + $4 <= $10) }'
+}
+check "the bench stayed where it opened, on the screen" on_screen_where_placed
 
 check "Save Record... asks for a file name" click_on SaveRecord
 check "... and saves" save_as "$records/trained.pdf"
