@@ -1,6 +1,7 @@
 // The card page's form file as Qt Designer sees it: loaded by QUiLoader with the Setup Controls
 // plugin, it builds the same tree as the program (names, classes, parents, places, sizes, texts,
 // fonts and the values the form gives).
+#include "../QuietDriver.h"
 #include "TMainForm.h"
 
 #include <QAction>
@@ -14,16 +15,6 @@
 #include <QUiLoader>
 
 namespace {
-
-DriverPorts quietDriver() {
-    DriverPorts d;
-    d.InPortB = [](uint32_t) -> uint16_t { return 0xFF; };
-    d.OutPortB = [](uint32_t, uint32_t v) { return uint16_t(v); };
-    d.InPort = [](uint32_t) -> uint16_t { return 0xFFFF; };
-    d.OutPort = [](uint32_t, uint32_t v) { return uint16_t(v); };
-    d.QueryCardInfo = [](int32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return 0u; };
-    return d;
-}
 
 // The values a form can give a widget, as text: its class's own published properties (those of
 // the setup controls) and the standard ones the card page's form uses.
@@ -94,7 +85,7 @@ private slots:
         loader.setWorkingDirectory(QFileInfo(file).dir()); // the pictures beside the sources
         QScopedPointer<QWidget> loaded(loader.load(&file));
         QVERIFY2(loaded, qPrintable(loader.errorString()));
-        TMainForm page(quietDriver());
+        TMainForm page(quietDriver(0xFF, 0xFFFF));
 
         QCOMPARE(loaded->objectName(), page.objectName());
         QCOMPARE(loaded->windowTitle(), page.windowTitle());

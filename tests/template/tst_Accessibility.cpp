@@ -1,5 +1,6 @@
 // What assistive technology is told about the card page: the interfaces of the custom controls
 // and the readouts, and how often a changing readout is announced.
+#include "../QuietDriver.h"
 #include "ReadoutAccessible.h"
 #include "ReadoutLabel.h"
 #include "TBoardHighlight.h"
@@ -19,16 +20,6 @@
 #include <QTest>
 
 namespace {
-
-DriverPorts quietDriver() {
-    DriverPorts d;
-    d.InPortB = [](uint32_t) -> uint16_t { return 0; };
-    d.OutPortB = [](uint32_t, uint32_t v) { return uint16_t(v); };
-    d.InPort = [](uint32_t) -> uint16_t { return 0; };
-    d.OutPort = [](uint32_t, uint32_t v) { return uint16_t(v); };
-    d.QueryCardInfo = [](int32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return 0u; };
-    return d;
-}
 
 QAccessibleInterface* access(QObject* o) {
     return QAccessible::queryAccessibleInterface(o);

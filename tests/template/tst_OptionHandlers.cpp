@@ -1,4 +1,5 @@
 // The card page keeps the channel and clamp jumpers and their boxes in step.
+#include "../QuietDriver.h"
 #include "TBoardHighlight.h"
 #include "THelpForm.h"
 #include "TMainForm.h"
@@ -18,16 +19,6 @@
 #include <QTest>
 
 namespace {
-
-DriverPorts quietDriver() {
-    DriverPorts d;
-    d.InPortB = [](uint32_t) -> uint16_t { return 0; };
-    d.OutPortB = [](uint32_t, uint32_t v) { return uint16_t(v); };
-    d.InPort = [](uint32_t) -> uint16_t { return 0; };
-    d.OutPort = [](uint32_t, uint32_t v) { return uint16_t(v); };
-    d.QueryCardInfo = [](int32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return 0u; };
-    return d;
-}
 
 QString channelStates(const TMainForm& page) {
     QString s;
@@ -151,21 +142,10 @@ private slots:
         QComboBox* box = page_->ClampBox;
         page_->activateWindow();
         QTRY_VERIFY(page_->isActiveWindow());
-        const auto boxHasFocus = [box] {
-            QWidget* f = QApplication::focusWidget();
-            return f && (f == box || box->isAncestorOf(f));
-        };
-        box->setFocus();
-        QTRY_VERIFY(boxHasFocus());
-        QTest::mouseClick(page_->ClampJumper, Qt::LeftButton, {}, QPoint(17, 9));
-        QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
-        if (fromTheList) {
-            box->showPopup();
-            QAbstractItemView* list = box->view();
-            QTRY_VERIFY(list->isVisible() && list->hasFocus());
-            QTest::keyClick(list, Qt::Key_Escape);
-            QTRY_VERIFY(!list->isVisible());
-        } else {
+        closeJumperWithTheBoxFocused(fromTheList);
+        if (QTest::currentTestFailed())
+            return;
+        if (!fromTheList) {
             QWidget other;
             other.resize(100, 100);
             other.show();
@@ -175,7 +155,7 @@ private slots:
             page_->activateWindow();
             QTRY_VERIFY(page_->isActiveWindow());
         }
-        QTRY_VERIFY(boxHasFocus());
+        QTRY_VERIFY(hasFocusIn(box));
         QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
         QVERIFY(page_->ClampJumper->Closed());
     }
@@ -216,32 +196,44 @@ private slots:
         QTRY_VERIFY(popup->isActiveWindow());
         QComboBox* box = page_->ClampBox;
         QTRY_COMPARE(box->currentText(), QStringLiteral("Clamp not Installed"));
-        const auto boxHasFocus = [box] {
-            QWidget* f = QApplication::focusWidget();
-            return f && (f == box || box->isAncestorOf(f));
-        };
-        box->setFocus();
-        QTRY_VERIFY(boxHasFocus());
-        QTest::mouseClick(page_->ClampJumper, Qt::LeftButton, {}, QPoint(17, 9));
-        QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
-        if (fromTheList) {
-            box->showPopup();
-            QAbstractItemView* list = box->view();
-            QTRY_VERIFY(list->isVisible() && list->hasFocus());
-            QTest::keyClick(list, Qt::Key_Escape);
-            QTRY_VERIFY(!list->isVisible());
-        } else {
+        closeJumperWithTheBoxFocused(fromTheList);
+        if (QTest::currentTestFailed())
+            return;
+        if (!fromTheList) {
             page_->activateWindow();
             QTRY_VERIFY(page_->isActiveWindow());
             page_->ClampHighlight->ShowPopup();
             QTRY_VERIFY(popup->isActiveWindow());
         }
-        QTRY_VERIFY(boxHasFocus());
+        QTRY_VERIFY(hasFocusIn(box));
         QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
         QVERIFY(page_->ClampJumper->Closed());
     }
 
 private:
+    static bool hasFocusIn(const QComboBox* box) {
+        const QWidget* f = QApplication::focusWidget();
+        return f && (f == box || box->isAncestorOf(f));
+    }
+
+    // The clamp box given the focus and the jumper clicked closed ("Clamp Installed"); with
+    // `fromTheList`, the box's list then dropped and closed with Escape, so that the focus
+    // comes back to the box from its own list.
+    void closeJumperWithTheBoxFocused(bool fromTheList) {
+        QComboBox* box = page_->ClampBox;
+        box->setFocus();
+        QTRY_VERIFY(hasFocusIn(box));
+        QTest::mouseClick(page_->ClampJumper, Qt::LeftButton, {}, QPoint(17, 9));
+        QCOMPARE(box->currentText(), QStringLiteral("Clamp Installed"));
+        if (!fromTheList)
+            return;
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible() && list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+    }
+
     void openClampPopup(const QString& how) {
         QTRY_VERIFY(page_->MainMenu1->actions().size() == 4); // the spots have painted
         // The start-up windows first, so that they take the focus before the popup, not after.
