@@ -92,6 +92,7 @@ public:
         }
         y += text(QRectF(page.left(), y, page.width(), 0),
                   QStringLiteral("Decision rule: ") + QString::fromLatin1(kDecisionRule) +
+                      QStringLiteral("; step 2 also needs ") + QString::fromLatin1(kFlickerRule) +
                       QStringLiteral(". Each point is the mean of the single conversions of one "
                                      "second (n), with the standard deviation of those "
                                      "conversions and of their mean. Each verdict assumes that "

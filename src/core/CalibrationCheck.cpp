@@ -67,8 +67,8 @@ Verdict judge(const StepTolerance& t, double meanCounts, bool allSamplesGood) {
                                                                    : Verdict::OutOfTolerance;
 }
 
-Verdict judgeFlicker(std::span<const int> passCounts) {
-    if (passCounts.empty())
+Verdict judgeFlicker(std::span<const int> passCounts, double meanCounts) {
+    if (passCounts.empty() || std::isnan(meanCounts))
         return Verdict::NoReading;
     bool zero = false, one = false;
     for (int c : passCounts) {
@@ -77,7 +77,7 @@ Verdict judgeFlicker(std::span<const int> passCounts) {
         (c == 0 ? zero : one) = true;
     }
     if (zero && one)
-        return Verdict::InTolerance;
+        return judge(kSteps[1], meanCounts, true);
     return zero ? Verdict::CannotJudge : Verdict::OutOfTolerance;
 }
 

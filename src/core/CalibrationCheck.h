@@ -16,6 +16,9 @@ inline constexpr const char* kStepTitles[4] = {"Adjust Bipolar Offset RP1",
 // How each verdict is reached, in the words of the record.
 inline constexpr const char* kDecisionRule =
     "simple acceptance: the exact mean within the band, no guard band";
+// What step 2 needs besides, as it reads 0 for any offset below zero.
+inline constexpr const char* kFlickerRule =
+    "the passes of that second showing both 0 and 1 count and none higher";
 
 enum class Verdict : uint8_t {
     InTolerance,
@@ -50,9 +53,11 @@ QString toleranceText(const StepTolerance& t, const QString& decimalPoint);
 
 // The exact mean (sum / n of the good samples, in counts) against the band.
 Verdict judge(const StepTolerance& t, double meanCounts, bool allSamplesGood);
-// Step 2: the whole counts the passes of the last second read. In tolerance only when both 0
-// and 1 occur and nothing above 1; 0 alone cannot be judged, as the range ends there.
-Verdict judgeFlicker(std::span<const int> passCounts);
+// Step 2: the whole counts the passes of the last second read, and the exact mean of their
+// conversions. In tolerance only when both 0 and 1 occur, nothing above 1, and the mean lies in
+// step 2's band: the truncated passes still show 1 for a mean of 1.9, which the band does not
+// hold. 0 alone cannot be judged, as the range ends there.
+Verdict judgeFlicker(std::span<const int> passCounts, double meanCounts);
 QString verdictText(Verdict v);
 
 struct SampleStats {

@@ -226,7 +226,10 @@ QString CalibrationRecord::csv(const QDateTime& issued) const {
                             number(t.lowVolts(), 5),
                             number(t.highVolts(), 5),
                             number(t.resolutionVolts(), 5),
-                            QString::fromLatin1(kDecisionRule),
+                            QString::fromLatin1(kDecisionRule) +
+                                (step == 2
+                                     ? QStringLiteral("; and ") + QString::fromLatin1(kFlickerRule)
+                                     : QString()),
                             c.taken ? isoTime(c.at) : QStringLiteral("not taken"),
                             c.taken ? QString::number(c.n) : QString(),
                             number(c.taken ? c.meanCounts : nan, 3),

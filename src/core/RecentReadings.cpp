@@ -54,7 +54,7 @@ Verdict RecentReadings::flicker() const {
     QList<int> shown;
     for (const Pass& p : passes_)
         shown << p.shown;
-    return judgeFlicker(shown);
+    return judgeFlicker(shown, stats().mean);
 }
 
 } // namespace core

@@ -230,19 +230,28 @@ private slots:
 
     void flicker_data() {
         QTest::addColumn<QList<int>>("shown"); // the counts the passes of a second showed
+        QTest::addColumn<double>("mean");      // the exact mean of their conversions
         QTest::addColumn<Verdict>("verdict");
-        QTest::newRow("0 only: at the bottom") << QList<int>{0, 0, 0, 0} << Verdict::CannotJudge;
-        QTest::newRow("0 and 1") << QList<int>{0, 1, 0, 0, 1} << Verdict::InTolerance;
-        QTest::newRow("0, 1 and 2") << QList<int>{0, 1, 2, 1} << Verdict::OutOfTolerance;
-        QTest::newRow("1 only") << QList<int>{1, 1, 1} << Verdict::OutOfTolerance;
-        QTest::newRow("1 and 2") << QList<int>{1, 2} << Verdict::OutOfTolerance;
-        QTest::newRow("nothing read") << QList<int>{} << Verdict::NoReading;
+        const double none = std::nan("");
+        QTest::newRow("0 only: at the bottom")
+            << QList<int>{0, 0, 0, 0} << 0.0 << Verdict::CannotJudge;
+        QTest::newRow("0 and 1") << QList<int>{0, 1, 0, 0, 1} << 0.6 << Verdict::InTolerance;
+        QTest::newRow("0 and 1, mean on the band's top edge")
+            << QList<int>{0, 1, 1} << 1.0 << Verdict::InTolerance;
+        // Passes of 1,2,1,2,1 show 1: a second of them can mean more than one count.
+        QTest::newRow("0 and 1, mean 1.2 above the band")
+            << QList<int>{0, 1, 1} << 1.2 << Verdict::OutOfTolerance;
+        QTest::newRow("0, 1 and 2") << QList<int>{0, 1, 2, 1} << 1.0 << Verdict::OutOfTolerance;
+        QTest::newRow("1 only") << QList<int>{1, 1, 1} << 1.0 << Verdict::OutOfTolerance;
+        QTest::newRow("1 and 2") << QList<int>{1, 2} << 1.5 << Verdict::OutOfTolerance;
+        QTest::newRow("nothing read") << QList<int>{} << none << Verdict::NoReading;
     }
 
     void flicker() {
         QFETCH(QList<int>, shown);
+        QFETCH(double, mean);
         QFETCH(Verdict, verdict);
-        QCOMPARE(core::judgeFlicker(shown), verdict);
+        QCOMPARE(core::judgeFlicker(shown, mean), verdict);
     }
 
     void cannotJudgeSaysWhy() {
@@ -477,6 +486,10 @@ private slots:
         QCOMPARE(rows[6].toObject().value("tolerance low (V)").toString(),
                  QStringLiteral("-9.90234"));
         QCOMPARE(rows[3].toObject().value("range").toString(), QStringLiteral("unipolar"));
+        QCOMPARE(rows[3].toObject().value("decision rule").toString(),
+                 QStringLiteral("simple acceptance: the exact mean within the band, no guard "
+                                "band; and the passes of that second showing both 0 and 1 count "
+                                "and none higher"));
         QCOMPARE(rows[4].toObject().value("range").toString(), QStringLiteral("bipolar"));
         QCOMPARE(rows[5].toObject().value("to be taken again").toString(), QStringLiteral("yes"));
     }
@@ -614,7 +627,9 @@ private slots:
               "Program: Settings 1.0",
               "Calibrator due: 2024-01-31",
               "Warning: the reference calibrator was past its calibration due date (2024-01-31)",
-              "Decision rule: simple acceptance: the exact mean within the band, no guard band",
+              "Decision rule: simple acceptance: the exact mean within the band, no guard "
+              "band; step 2 also needs the passes of that second showing both 0 and 1 count and "
+              "none higher.",
               "2024-03-05T09:31:00+01:00",
               "0.02393 V",
               "4.900 counts",

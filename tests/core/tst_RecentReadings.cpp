@@ -127,6 +127,35 @@ private slots:
         }
         QCOMPARE(r.flicker(), verdict);
     }
+
+    // Each pass shows its truncated average; the verdict also weighs the exact mean of the
+    // second's conversions, which passes showing 1 can put above the band.
+    void flickerWeighsTheExactMean_data() {
+        QTest::addColumn<QList<int>>("samples"); // three passes of five conversions
+        QTest::addColumn<QList<int>>("shown");   // what each pass displayed
+        QTest::addColumn<Verdict>("verdict");
+        // 3/5 shows 0, 7/5 and 8/5 show 1: mean 18/15 = 1.2 counts.
+        QTest::newRow("mean 1.2: above") << QList<int>{0, 0, 1, 1, 1, 1, 2, 1, 2, 1, 1, 2, 2, 1, 2}
+                                         << QList<int>{0, 1, 1} << Verdict::OutOfTolerance;
+        // 4/5 shows 0, 5/5 and 6/5 show 1: mean 15/15 = 1, the band's top edge.
+        QTest::newRow("mean 1: on the edge")
+            << QList<int>{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2} << QList<int>{0, 1, 1}
+            << Verdict::InTolerance;
+        // 2/5 shows 0, 6/5 and 5/5 show 1: mean 13/15 = 0.87.
+        QTest::newRow("mean 0.87: in") << QList<int>{0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}
+                                       << QList<int>{0, 1, 1} << Verdict::InTolerance;
+    }
+
+    void flickerWeighsTheExactMean() {
+        QFETCH(QList<int>, samples);
+        QFETCH(QList<int>, shown);
+        QFETCH(Verdict, verdict);
+        core::RecentReadings r;
+        r.restart(0);
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            r.add(1500 + 100 * i, samples.mid(5 * i, 5), 0, shown[i]);
+        QCOMPARE(r.flicker(), verdict);
+    }
 };
 
 QTEST_MAIN(tst_RecentReadings)

@@ -122,7 +122,7 @@ check "step 1 as left: in" eventually 5 take TakeAsLeft 'As left: -?0\.00[0-9] V
 shot step1-left
 check "Next" click_on Next
 check "step 2 again" eventually 3 has "Adjust Unipolar Offset RP2"
-card2 pot RP2 =0.0024 # about one count: the reading flickers between 0 and 1
+card2 pot RP2 =0.002 # 0.82 counts: the passes flicker between 0 and 1, the mean below 1
 check "RP2 trimmed: In tolerance" eventually 5 shows VerdictLabel 'In tolerance$'
 sleep 1.2
 check "step 2 as left: in" eventually 5 take TakeAsLeft 'As left: 0\.00[0-9] V, In tolerance'
