@@ -50,9 +50,32 @@ take() {
     sleep 0.3
     report && grep -qE "^widget CapturesLabel [^ ]+ [^ ]+ .*$2" "$SETTINGS_STATE_REPORT"
 }
-# Volts of a capture from the panel: captured 'As left' or '-9.900 V check'.
+# A capture's line in the panel: capture_line 'As left' or '9.900 V check'.
+capture_line() {
+    report && text_of CapturesLabel | sed 's/\\n/\n/g' | grep -F -e "$1:" | head -1
+}
+# Volts of a capture from the panel.
 captured() {
-    report && text_of CapturesLabel | sed 's/\\n/\n/g' | grep -F "$1:" | head -1 | sed -E 's/.*: (-?[0-9.]+) V.*/\1/'
+    capture_line "$1" | sed -E 's/.*: (-?[0-9.]+) V.*/\1/'
+}
+# Clicks a capture button until the panel lists the capture In tolerance (and not to be taken
+# again) at volts from LOW to HIGH, as shown to three decimals: take_in BUTTON WHICH LOW HIGH.
+# Where a trainee leaves a pot is anywhere in the band, so the volts are checked against the
+# band's edges worked out by hand, not against the middle.
+take_in() {
+    local v
+    click_on "$1" || return 1
+    sleep 0.3
+    seen=$(capture_line "$2")
+    v=$(sed -nE 's/.*: (-?[0-9.]+) V, In tolerance$/\1/p' <<<"$seen")
+    [ -n "$v" ] && awk -v v="$v" -v l="$3" -v h="$4" 'BEGIN { exit !(v + 0 >= l + 0 && v + 0 <= h + 0) }'
+}
+capture_in() {
+    seen=
+    eventually 5 take_in "$@"
+    local ok=$?
+    echo "  ${seen:-No $2 in the panel}"
+    return $ok
 }
 # Gives a pot the keyboard: a click on the dial, which turns nothing without a drag.
 grab() { click_on "$1" && sleep 0.2; }
@@ -106,9 +129,10 @@ correct() {
     return 1
 }
 # Flicker between 0 and 1 count: RP2 up in large steps until the reading leaves 0, then in
-# small ones until the verdict is "In tolerance".
+# small ones until the verdict is "In tolerance" two seconds running (at the band's top edge a
+# second can pass and the next one not).
 trim_flicker() {
-    local c v
+    local c v in=0
     grab BenchRP2 || return 1
     for _ in $(seq 60); do
         sleep 0.3
@@ -123,8 +147,13 @@ trim_flicker() {
         v=$(text_of VerdictLabel)
         c=$(text_of ReadCount)
         [[ "$c" =~ ^[0-9]+$ ]] || continue
-        if [ "$v" = "In tolerance" ]; then return 0
-        elif [ "$c" -ge 2 ]; then turn Page_Down 1
+        if [ "$v" = "In tolerance" ]; then
+            in=$((in + 1))
+            [ "$in" -ge 2 ] && return 0
+            continue
+        fi
+        in=0
+        if [ "$c" -ge 2 ]; then turn Page_Down 1
         elif [[ "$v" == Cannot* ]]; then turn Right 3
         else turn Left 3
         fi
@@ -165,13 +194,15 @@ check "RP1 turned until step 1 is in tolerance" trim BenchRP1 -1 1
 # 1 count = 4.8828 mV; 0.2 mV a small step: 0.041 counts.
 check "step 1 as left, corrected to the middle of the band" correct TakeAsLeft "As left" BenchRP1 0 0.0048828125 0.041
 check "... in tolerance" has "As left: "
-check "step 1's as left in tolerance" eval 'report && text_of CapturesLabel | grep -qE "As left: -?0\.00[0-9] V, In tolerance"'
+# One count either side of 0: -4.883 to 4.883 mV.
+check "step 1's as left in tolerance" capture_in TakeAsLeft "As left" -0.005 0.005
 shot step1-left
 check "Next" click_on Next
 check "step 2: Adjust Unipolar Offset RP2" eventually 3 has "Adjust Unipolar Offset RP2"
 check "RP2 turned until step 2 flickers in tolerance" trim_flicker
 sleep 1.2
-check "step 2 as left: in" eventually 5 take TakeAsLeft 'As left: 0\.00[0-9] V, In tolerance'
+# Counts 0 and 1 unipolar: 0 to 2.441 mV.
+check "step 2 as left: in" capture_in TakeAsLeft "As left" 0.000 0.002
 check "Next" click_on Next
 check "step 3: Adjust Unipolar RP3" eventually 3 has "Adjust Unipolar RP3"
 check "9.900 V from the calibrator" click_on BenchPreset9900
@@ -180,23 +211,26 @@ check "... and chosen" has "checked BenchSource"
 check "RP3 turned until step 3 is in tolerance" trim BenchRP3 2027 2028
 # The band's middle is 2027.5 counts; 0.002 % of 9.9 V a small step: 0.0406 counts.
 check "step 3 as left, corrected to the middle of the band" correct TakeAsLeft "As left" BenchRP3 2027.5 0.0048828125 0.0406
-check "step 3's as left in tolerance" eval 'report && text_of CapturesLabel | grep -qE "As left: 9\.90[0-9] V, In tolerance"'
+# Counts 2027 and 2028: 9.8975 to 9.9023 V.
+check "step 3's as left in tolerance" capture_in TakeAsLeft "As left" 9.897 9.902
 check "-9.900 V from the calibrator" click_on BenchPresetMinus9900
 sleep 1.5
-check "the -9.900 V check: in" eventually 5 take TakeNegativeCheck '9\.900 V check: -9\.90[0-9] V, In tolerance'
+# Counts -2028 and -2027; RP1's residue counts twice here, once at 9.900 V.
+check "the -9.900 V check: in" capture_in TakeNegativeCheck "9.900 V check" -9.902 -9.897
 shot step3-check
 check "Next" click_on Next
 check "step 4: Adjust Gain RP3" eventually 3 has "Adjust Gain RP3"
 check "9.950 V from the calibrator" click_on BenchPreset9950
 check "... confirmed: In tolerance" eventually 5 verdict_is "In tolerance"
 sleep 1.2
-check "step 4 as left: in" eventually 5 take TakeAsLeft 'As left: 9\.95[0-9] V, In tolerance'
+# 9.94 to 9.96 V, counts 4072 to 4079 unipolar: 9.9414 to 9.9585 V.
+check "step 4 as left: in" capture_in TakeAsLeft "As left" 9.941 9.958
 shot step4-left
 check "Prev to step 3" click_on Prev
 check "... its as left is to be taken again" eventually 3 has "(to be taken again)"
 check "9.900 V again" click_on BenchPreset9900
 sleep 1.5
-check "step 3 as left taken again: in" eventually 5 take TakeAsLeft 'As left: 9\.90[0-9] V, In tolerance\\n'
+check "step 3 as left taken again: in" capture_in TakeAsLeft "As left" 9.897 9.902
 check "Next to step 4, Next to the completion step" eval 'click_on Next && sleep 0.4 && click_on Next'
 check "the completion step" eventually 3 has "Calibration is complete"
 check "... All points in tolerance" eventually 3 has "All points in tolerance"
