@@ -37,6 +37,19 @@ QString noiseText(double noise, int n, double voltsPerCount) {
            QStringLiteral(" mV\nSD of single conversions, n = %1").arg(n);
 }
 
+// Step 2's hints. Out of tolerance there always means too high: the unipolar reading cannot
+// go below 0, and 0 alone cannot be judged.
+const QString kBottomHint =
+    QStringLiteral("Turn RP2 until the value flickers between 0.000 and 0.003.");
+const QString kTooHighHint =
+    QStringLiteral("Reading too high: turn RP2 until the value flickers between 0.000 and 0.003.");
+
+QString stepTwoHint(core::Verdict v) {
+    if (v == core::Verdict::CannotJudge)
+        return kBottomHint;
+    return v == core::Verdict::OutOfTolerance ? kTooHighHint : QString();
+}
+
 QString targetLine(const core::StepTolerance& t) {
     return QStringLiteral("Target: ") + core::targetText(t, QLocale().decimalPoint());
 }
@@ -160,9 +173,9 @@ TCalibrationPanel::TCalibrationPanel(QWidget* companion, QWidget* parent)
     y += 2;
     NoiseLabel->setGeometry(kMargin, y, inner, 2 * fm.height() + 2);
     y += NoiseLabel->height() + 2;
-    const QString hint =
-        QStringLiteral("Turn RP2 until the value flickers between 0.000 and 0.003.");
-    HintLabel->setGeometry(kMargin, y, inner, wrappedHeight(fm, hint, inner) + 2);
+    const int hintHeight =
+        std::max(wrappedHeight(fm, kBottomHint, inner), wrappedHeight(fm, kTooHighHint, inner));
+    HintLabel->setGeometry(kMargin, y, inner, hintHeight + 2);
     y += HintLabel->height() + 2;
     // The capture buttons side by side, each as wide as its caption needs; one that would
     // reach past the panel starts a new row.
@@ -328,11 +341,7 @@ void TCalibrationPanel::showReading(const core::Reading& reading, const core::St
         VerdictLabel->setPalette(pal);
     }
     setTextIfChanged(VerdictLabel, core::verdictText(reading.verdict));
-    setTextIfChanged(HintLabel,
-                     reading.verdict == core::Verdict::CannotJudge
-                         ? QStringLiteral("Turn RP2 until the value flickers between 0.000 and "
-                                          "0.003.")
-                         : QString());
+    setTextIfChanged(HintLabel, step_ == 2 ? stepTwoHint(reading.verdict) : QString());
     setTextIfChanged(NoiseLabel, noiseText(reading.noise, reading.n, t->voltsPerCount));
     for (QPushButton* b : {TakeAsFound, TakeAsLeft, TakeNegativeCheck})
         if (b->isEnabled() != steady)

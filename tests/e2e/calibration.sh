@@ -99,6 +99,8 @@ shot step2-bottom
 check "... never In tolerance over 3 s" never_in 3
 card2 pot RP2 =0.01
 check "RP2 at +10 mV: Out of tolerance" eventually 3 shows VerdictLabel 'Out of tolerance$'
+check "... with the hint that it reads too high" has "Reading too high: turn RP2 until the value flickers"
+shot step2-high
 check "step 2 as found: out" eventually 5 take TakeAsFound 'As found: 0\.01[0-9] V, Out of tolerance'
 check "Next" click_on Next
 check "step 3: Adjust Unipolar RP3" eventually 3 has "Adjust Unipolar RP3"

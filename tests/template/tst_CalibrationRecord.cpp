@@ -431,31 +431,38 @@ private slots:
         QTest::addColumn<QList<int>>("cycle"); // the count every sample of a pass reads
         QTest::addColumn<QString>("verdict");  // after two seconds
         QTest::addColumn<bool>("everIn");
+        QTest::addColumn<QString>("hint");
+        const QString flicker = "turn RP2 until the value flickers between 0.000 and 0.003.";
         // RP2 at -0.5 V, or the bench out of the box: the reading stays at 0.
         QTest::newRow("0 only") << QList<int>{0}
                                 << "Cannot judge: the reading is at the bottom of the range"
-                                << false;
-        QTest::newRow("0 and 1") << QList<int>{0, 1, 0} << "In tolerance" << true;
-        QTest::newRow("0, 1 and 2") << QList<int>{0, 1, 2} << "Out of tolerance" << false;
-        QTest::newRow("1 only") << QList<int>{1} << "Out of tolerance" << false;
+                                << false
+                                << "Turn RP2 until the value flickers between 0.000 and "
+                                   "0.003.";
+        QTest::newRow("0 and 1") << QList<int>{0, 1, 0} << "In tolerance" << true << QString();
+        QTest::newRow("0, 1 and 2")
+            << QList<int>{0, 1, 2} << "Out of tolerance" << false << "Reading too high: " + flicker;
+        QTest::newRow("1 only") << QList<int>{1} << "Out of tolerance" << false
+                                << "Reading too high: " + flicker;
     }
 
     void stepTwoAtTheBottomIsNeverInTolerance() {
         QFETCH(QList<int>, cycle);
         QFETCH(QString, verdict);
         QFETCH(bool, everIn);
+        QFETCH(QString, hint);
         QStringList seen;
-        bool hint = false;
+        QString shownHint;
         capturableWithin(
             2, [&](int pass) { return uint16_t(cycle[pass % cycle.size()]); }, 40, false,
             [&](int) {
                 seen << page_->CalibrationPanel->VerdictLabel->text();
-                hint = page_->CalibrationPanel->HintLabel->text().contains("Turn RP2");
+                shownHint = page_->CalibrationPanel->HintLabel->text();
             });
         QVERIFY(seen.size() > 5);
         QCOMPARE(seen.last(), verdict);
         QCOMPARE(seen.contains("In tolerance"), everIn);
-        QCOMPARE(hint, verdict.startsWith("Cannot judge"));
+        QCOMPARE(shownHint, hint);
     }
 
     // Takes a capture of the present step once its button is enabled; `then` decides at each
