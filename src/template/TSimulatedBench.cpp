@@ -324,11 +324,10 @@ void TSimulatedBench::follow() {
 
 bool TSimulatedBench::change(const std::function<void(kordrv::BenchState&, int)>& apply) {
     // Built on what the file holds now, so that a change made meanwhile by another stays.
+    // A file that cannot be read whole leaves `next` as the bench last read.
     kordrv::BenchState next = bench_;
     std::string error;
-    const kordrv::BenchRead read = kordrv::readBenchFile(path_, next, error, haveGood_);
-    if (read != kordrv::BenchRead::Ok && read != kordrv::BenchRead::Missing)
-        next = bench_;
+    kordrv::readBenchFile(path_, next, error, haveGood_);
     if (card_ < 0 || size_t(card_) >= next.cards.size()) {
         setStatus(QStringLiteral("Not changed: there is no card %1 on the bench.").arg(card_ + 1),
                   true);

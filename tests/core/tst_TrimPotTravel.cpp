@@ -34,7 +34,7 @@ private slots:
         QFETCH(int, nil);
         QFETCH(int, position);
         QCOMPARE(core::potPosition(pot, error, nil), position);
-        // Back from a whole step: the error within a thousandth of a step of the one set.
+        // Back from a whole step: the error within half a step of the one set.
         const double step = core::trimPotScale(pot).errorPerStep;
         QVERIFY(std::abs(core::potError(pot, position, nil) - error) <= step / 2 + 1e-12);
     }
